@@ -1,0 +1,25 @@
+// A board file becomes an oriented, measured Board: format, units, axes,
+// placement, deck and nose tests, height grid with mask, volume, outline.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+Board loadBoard(const std::string& path, const LoadOptions& options);
+
+double unitScale(const LoadOptions& options, double extent, std::string& label);
+Vec3 normalizeBoard(Board& board);
+void stationProfile(const Board& board, double length, int count,
+                    std::vector<double>& lowest, std::vector<double>& highest);
+
+// 0 no hit, 1 hits within 0.01 mm of each other, 2 hits spanning more.
+int rayCast(const Board& board, double x, double y, double& zmin, double& zmax);
+double sampleGrid(const Board& board, const std::vector<float>& grid, double x, double y);
+Paths64 contourGrid(const std::vector<float>& values, int nx, int ny,
+                    double x0, double y0, double cell);
+
+} // namespace cvl
