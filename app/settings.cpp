@@ -1,0 +1,200 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cvl {
+
+namespace {
+
+constexpr std::array<const char*, 4> messageCodes = {"es", "en", "pt", "fr"};
+
+std::string_view env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string_view(v) : std::string_view();
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// atol's reading: blanks, an optional sign, digits up to the first other
+// character, 0 without digits. Saturates instead of overflowing.
+long long leadingInteger(std::string_view v)
+{
+    size_t i = 0;
+    while (i < v.size() && (v[i] == ' ' || (v[i] >= '\t' && v[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
+        negative = v[i++] == '-';
+    long long n = 0;
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        n = std::min(n * 10 + (v[i] - '0'), 1'000'000'000'000LL);
+    return negative ? -n : n;
+}
+
+void applyLine(std::string_view line, Settings& s)
+{
+    if (startsWith(line, "lang=")) {
+        s.language = int(std::clamp(leadingInteger(line.substr(5)), 0LL, 3LL));
+    } else if (startsWith(line, "updates=")) {
+        s.notifyUpdates = leadingInteger(line.substr(8)) != 0;
+    } else if (startsWith(line, "block_min=")) {
+        s.blockMin = unescapeSettingText(line.substr(10));
+    } else if (startsWith(line, "block_url=")) {
+        s.blockUrl = unescapeSettingText(line.substr(10));
+    } else if (startsWith(line, "block_msg_") && line.size() >= 13 && line[12] == '=') {
+        for (size_t k = 0; k < messageCodes.size(); ++k)
+            if (line.substr(10, 2) == messageCodes[k])
+                s.blockMsg[k] = unescapeSettingText(line.substr(13));
+    }
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data.remove_prefix(size_t(n));
+    }
+    return true;
+}
+
+} // namespace
+
+std::filesystem::path userFolder()
+{
+    std::filesystem::path root;
+    if (std::string_view appdata = env("APPDATA"); !appdata.empty())
+        root = appdata;
+    else if (std::filesystem::path xdg = env("XDG_CONFIG_HOME"); xdg.is_absolute())
+        root = xdg;   // a relative value is invalid by the XDG rules
+    else if (std::string_view home = env("HOME"); !home.empty())
+        root = std::filesystem::path(home) / ".config";
+    else
+        return {};
+    return root / "Corvel";
+}
+
+std::filesystem::path createUserFolder()
+{
+    std::filesystem::path folder = userFolder();
+    if (!folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
+    return folder;
+}
+
+std::string escapeSettingText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c != '\r')
+            out += c;
+    }
+    return out;
+}
+
+std::string unescapeSettingText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        char next = text[++i];
+        out += next == 'n' ? '\n' : next;
+    }
+    return out;
+}
+
+std::string settingsText(const Settings& s)
+{
+    std::string out = "lang=" + std::to_string(s.language) + "\n";
+    if (!s.blockMin.empty()) {
+        out += "block_min=" + escapeSettingText(s.blockMin) + "\n";
+        out += "block_url=" + escapeSettingText(s.blockUrl) + "\n";
+        for (size_t k = 0; k < messageCodes.size(); ++k)
+            out += std::string("block_msg_") + messageCodes[k] + "=" + escapeSettingText(s.blockMsg[k]) + "\n";
+    }
+    out += s.notifyUpdates ? "updates=1\n" : "updates=0\n";
+    return out;
+}
+
+Settings parseSettings(std::string_view text, Settings s)
+{
+    if (startsWith(text, "\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos) {
+            text = {};
+        } else {
+            text.remove_prefix(end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+        }
+        applyLine(line, s);
+    }
+    return s;
+}
+
+Settings readSettingsFile(const std::filesystem::path& path, const Settings& s)
+{
+    if (path.empty())
+        return s;
+    // stdio rather than a stream: a stream throws when the path is a folder.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return s;
+    std::string text;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        text.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    return failed ? s : parseSettings(text, s);
+}
+
+bool writeSettingsFile(const std::filesystem::path& path, const Settings& s)
+{
+    if (path.empty())
+        return true;
+    // The process id keeps two running copies from sharing one temporary.
+    std::filesystem::path tmp = path;
+    tmp += ".tmp" + std::to_string(::getpid());
+
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, settingsText(s)) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(tmp.c_str());
+    return ok;
+}
+
+} // namespace cvl

@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/settings.h"
+
+using namespace cvl;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+Settings blocked()
+{
+    Settings s;
+    s.language = 2;
+    s.notifyUpdates = false;
+    s.blockMin = "1.0.1";
+    s.blockUrl = "https://example.org/descargas";
+    s.blockMsg = {"Línea uno\nC:\\Corvel\\", "", "pt", "Version arrêtée ; à jour"};
+    return s;
+}
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() /
+              ("cvl_settings_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "settings.ini";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    size_t entriesInDir() const
+    {
+        return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+
+    fs::path dir, file;
+};
+
+} // namespace
+
+TEST(SettingsText, DefaultsWriteTwoLines)
+{
+    EXPECT_EQ(settingsText(Settings{}), "lang=0\nupdates=1\n");
+}
+
+TEST(SettingsText, BlockLinesInOrderWithEscapes)
+{
+    const std::vector<std::string> want = {
+        "lang=2",
+        "block_min=1.0.1",
+        "block_url=https://example.org/descargas",
+        "block_msg_es=Línea uno\\nC:\\\\Corvel\\\\",
+        "block_msg_en=",
+        "block_msg_pt=pt",
+        "block_msg_fr=Version arrêtée ; à jour",
+        "updates=0",
+    };
+    EXPECT_EQ(linesOf(settingsText(blocked())), want);
+}
+
+TEST(SettingsText, ClearedBlockLeavesNoBlockLines)
+{
+    Settings s = blocked();
+    s.blockMin.clear();
+    EXPECT_EQ(settingsText(s), "lang=2\nupdates=0\n");
+}
+
+TEST(SettingsText, EscapesRoundTrip)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain", "plain"},
+        {"a\nb", "a\\nb"},
+        {"C:\\dir\\", "C:\\\\dir\\\\"},
+        {"\\n is not a line feed", "\\\\n is not a line feed"},
+        {"\n\n", "\\n\\n"},
+        {"", ""},
+    };
+    for (const auto& [text, escaped] : cases) {
+        EXPECT_EQ(escapeSettingText(text), escaped);
+        EXPECT_EQ(unescapeSettingText(escaped), text);
+        EXPECT_EQ(escaped.find('\n'), std::string::npos);
+    }
+    // Carriage returns are dropped rather than stored.
+    EXPECT_EQ(escapeSettingText("a\r\nb\r"), "a\\nb");
+}
+
+TEST(SettingsText, UnescapeOfOddInput)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\x", "x"},
+        {"\\\\", "\\"},
+        {"end\\", "end\\"},   // a lone backslash at the end stays
+        {"\\", "\\"},
+        {"\\nx\\t", "\nxt"},
+    };
+    for (const auto& [stored, text] : cases)
+        EXPECT_EQ(unescapeSettingText(stored), text) << stored;
+}
+
+TEST(SettingsParse, Lines)
+{
+    struct Case {
+        const char* text;
+        int language;
+        bool notify;
+    };
+    // Start from values that differ from the file's defaults so that a line that
+    // should be ignored shows.
+    const Case cases[] = {
+        {"lang=1\n", 1, true},
+        {"lang=7\n", 3, true},
+        {"lang=-2\n", 0, true},
+        {"lang=abc\n", 0, true},
+        {"lang=\n", 0, true},
+        {"lang= 2\n", 2, true},
+        {"lang=\t+1\n", 1, true},
+        {"lang=2x\n", 2, true},
+        {"lang=99999999999999999999\n", 3, true},
+        {"lang=-99999999999999999999\n", 0, true},
+        {" lang=1\n", 2, true},
+        {"LANG=1\n", 2, true},
+        {"lang =1\n", 2, true},
+        {"lang=1\nlang=3\n", 3, true},
+        {"lang=1\r\nupdates=0\r\n", 1, false},
+        {"lang=1", 1, true},
+        {"\xEF\xBB\xBFlang=1\n", 1, true},
+        {"updates=1\n\xEF\xBB\xBFlang=1\n", 2, true},
+        {"updates=0\n", 2, false},
+        {"updates=\n", 2, false},
+        {"updates=2\n", 2, true},
+        {"updates=-0\n", 2, false},
+        {"updates=x1\n", 2, false},
+        {"Updates=0\n", 2, true},
+        {"\n\n=\ngarbage\nlang\n", 2, true},
+        {"", 2, true},
+    };
+    for (const Case& c : cases) {
+        Settings start;
+        start.language = 2;
+        Settings s = parseSettings(c.text, start);
+        EXPECT_EQ(s.language, c.language) << '"' << c.text << '"';
+        EXPECT_EQ(s.notifyUpdates, c.notify) << '"' << c.text << '"';
+    }
+}
+
+TEST(SettingsParse, BlockKeys)
+{
+    Settings s = parseSettings("block_min=1.2\n"
+                               "block_url=https://a/b\n"
+                               "block_msg_es=uno\\ndos\n"
+                               "block_msg_fr=trois\\\\\n"
+                               "block_msg_de=nein\n"
+                               "block_msg_en\n"
+                               "block_msg_pt:x\n"
+                               "block_msg_ptx=x\n"
+                               "block_msg_=x\n"
+                               "block_msg_es=otra\n",
+                               Settings{});
+    EXPECT_EQ(s.blockMin, "1.2");
+    EXPECT_EQ(s.blockUrl, "https://a/b");
+    EXPECT_EQ(s.blockMsg[0], "otra");   // the later line wins
+    EXPECT_EQ(s.blockMsg[1], "");
+    EXPECT_EQ(s.blockMsg[2], "");
+    EXPECT_EQ(s.blockMsg[3], "trois\\");
+}
+
+TEST(SettingsParse, UpdatesTwoIsWrittenBackAsOne)
+{
+    Settings s = parseSettings("updates=2\n", Settings{});
+    EXPECT_EQ(settingsText(s), "lang=0\nupdates=1\n");
+}
+
+TEST(SettingsParse, StoredTextsCannotInjectLines)
+{
+    Settings s;
+    s.blockMin = "1.0.1\nlang=3\nupdates=0";
+    s.blockUrl = "https://x\\\nblock_min=";
+    s.blockMsg = {"a\nblock_min=", "b\r\nlang=1", "\\", "\\\\n"};
+    const std::string text = settingsText(s);
+    EXPECT_EQ(linesOf(text).size(), 8u);
+    Settings back = parseSettings(text, Settings{});
+    EXPECT_EQ(back.language, 0);
+    EXPECT_TRUE(back.notifyUpdates);
+    EXPECT_EQ(back.blockMin, s.blockMin);
+    EXPECT_EQ(back.blockUrl, s.blockUrl);
+    EXPECT_EQ(back.blockMsg[0], s.blockMsg[0]);
+    EXPECT_EQ(back.blockMsg[1], "b\nlang=1");   // the carriage return is lost
+    EXPECT_EQ(back.blockMsg[2], s.blockMsg[2]);
+    EXPECT_EQ(back.blockMsg[3], s.blockMsg[3]);
+}
+
+TEST_F(SettingsFiles, WriteThenReadBack)
+{
+    const Settings s = blocked();
+    ASSERT_TRUE(writeSettingsFile(file, s));
+    EXPECT_EQ(linesOf(readFile(file)), linesOf(settingsText(s)));
+    EXPECT_EQ(readFile(file), settingsText(s));
+    EXPECT_EQ(entriesInDir(), 1u);   // no temporary left behind
+
+    Settings back = readSettingsFile(file, Settings{});
+    EXPECT_EQ(back.language, s.language);
+    EXPECT_EQ(back.notifyUpdates, s.notifyUpdates);
+    EXPECT_EQ(back.blockMin, s.blockMin);
+    EXPECT_EQ(back.blockUrl, s.blockUrl);
+    EXPECT_EQ(back.blockMsg, s.blockMsg);
+}
+
+TEST_F(SettingsFiles, SaveReplacesTheWholeFile)
+{
+    ASSERT_TRUE(writeSettingsFile(file, blocked()));
+    Settings cleared = blocked();
+    cleared.blockMin.clear();
+    cleared.language = 1;
+    ASSERT_TRUE(writeSettingsFile(file, cleared));
+    EXPECT_EQ(readFile(file), "lang=1\nupdates=0\n");
+    Settings back = readSettingsFile(file, Settings{});
+    EXPECT_EQ(back.blockMin, "");
+    EXPECT_EQ(back.blockMsg[0], "");
+}
+
+TEST_F(SettingsFiles, MissingFileOrEmptyPathChangesNothing)
+{
+    Settings start = blocked();
+    for (const fs::path& p : {dir / "absent.ini", fs::path(), dir}) {
+        Settings s = readSettingsFile(p, start);
+        EXPECT_EQ(s.language, start.language) << p;
+        EXPECT_EQ(s.notifyUpdates, start.notifyUpdates) << p;
+        EXPECT_EQ(s.blockMin, start.blockMin) << p;
+        EXPECT_EQ(s.blockMsg, start.blockMsg) << p;
+    }
+}
+
+TEST_F(SettingsFiles, EmptyPathWritesNothing)
+{
+    EXPECT_TRUE(writeSettingsFile(fs::path(), blocked()));
+    EXPECT_EQ(entriesInDir(), 0u);
+}
+
+TEST_F(SettingsFiles, FailedSaveKeepsTheOldFile)
+{
+    writeFile(file, "lang=3\nupdates=0\n");
+    // Something in the way of the temporary file makes the save fail.
+    fs::path tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid());
+    fs::create_directories(tmp / "x");
+    EXPECT_FALSE(writeSettingsFile(file, Settings{}));
+    EXPECT_EQ(readFile(file), "lang=3\nupdates=0\n");
+}
+
+TEST_F(SettingsFiles, SaveOverADirectoryFailsAndCleansUp)
+{
+    fs::create_directories(file / "x");
+    EXPECT_FALSE(writeSettingsFile(file, Settings{}));
+    EXPECT_TRUE(fs::is_directory(file));
+    EXPECT_EQ(entriesInDir(), 1u);
+}
+
+TEST_F(SettingsFiles, SaveIntoMissingFolderFails)
+{
+    EXPECT_FALSE(writeSettingsFile(dir / "no" / "settings.ini", Settings{}));
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST_F(SettingsFiles, ReadsWindowsLineEndsAndByteOrderMark)
+{
+    writeFile(file, "\xEF\xBB\xBFlang=1\r\nblock_min=2.0\r\nblock_msg_en=Stop\\nnow\r\nupdates=0\r\n");
+    Settings s = readSettingsFile(file, Settings{});
+    EXPECT_EQ(s.language, 1);
+    EXPECT_FALSE(s.notifyUpdates);
+    EXPECT_EQ(s.blockMin, "2.0");
+    EXPECT_EQ(s.blockMsg[1], "Stop\nnow");
+}
+
+namespace {
+
+// Sets or clears environment variables for one test and puts them back after.
+class Environment : public ::testing::Test {
+protected:
+    void set(const char* name, const char* value)
+    {
+        if (!saved.count(name)) {
+            const char* old = std::getenv(name);
+            saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    std::map<std::string, std::optional<std::string>> saved;
+};
+
+} // namespace
+
+TEST_F(Environment, UserFolderChoice)
+{
+    struct Case {
+        const char *appdata, *xdg, *home;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"/a/roaming", "/x/config", "/h", "/a/roaming/Corvel"},
+        {nullptr, "/x/config", "/h", "/x/config/Corvel"},
+        {"", "/x/config", "/h", "/x/config/Corvel"},
+        {nullptr, nullptr, "/h", "/h/.config/Corvel"},
+        {nullptr, "", "/h", "/h/.config/Corvel"},
+        {nullptr, "relative/config", "/h", "/h/.config/Corvel"},
+        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        set("APPDATA", c.appdata);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(userFolder(), fs::path(c.want))
+            << (c.appdata ? c.appdata : "-") << " " << (c.xdg ? c.xdg : "-") << " " << (c.home ? c.home : "-");
+    }
+}
+
+TEST_F(Environment, CreateUserFolderMakesParents)
+{
+    fs::path root = fs::temp_directory_path() / ("cvl_userfolder_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    set("APPDATA", nullptr);
+    set("XDG_CONFIG_HOME", nullptr);
+    set("HOME", root.c_str());
+    EXPECT_EQ(createUserFolder(), root / ".config" / "Corvel");
+    EXPECT_TRUE(fs::is_directory(root / ".config" / "Corvel"));
+    // Already there: no harm.
+    EXPECT_EQ(createUserFolder(), root / ".config" / "Corvel");
+    ASSERT_TRUE(writeSettingsFile(createUserFolder() / "settings.ini", Settings{}));
+    fs::remove_all(root);
+
+    set("HOME", nullptr);
+    EXPECT_EQ(createUserFolder(), fs::path());
+}
