@@ -237,6 +237,9 @@ struct JobResult {
     Board board;
     Structure structure;
     SplitResult split;
+    // The configuration of the generation that made structure and split, so
+    // the report describes these pieces, not whatever was edited since.
+    JobConfig generatedWith;
 };
 
 enum class Task { Import = 1, Generate = 2, Export = 3 };

@@ -1,0 +1,194 @@
+#include "geometry/stl.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace cvl {
+
+namespace {
+
+constexpr size_t kHeaderSize = 80;
+constexpr size_t kPrefixSize = 84;
+constexpr size_t kRecordSize = 50;
+
+uint32_t readU32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+float readF32(const char* p)
+{
+    uint32_t u = readU32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+void putU32(char* p, uint32_t u)
+{
+    for (int i = 0; i < 4; ++i) p[i] = char((u >> (8 * i)) & 0xff);
+}
+
+void putF32(char* p, float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    putU32(p, u);
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// strtod's reading of one number (C locale): a number that cannot be read is
+// 0 and consumes nothing. The common decimal case goes through from_chars.
+double readNumber(const char* s, const char* end, const char*& stop)
+{
+    const char* p = s;
+    while (p < end && isBlank(*p)) ++p;
+    const char* q = p;
+    if (q + 1 < end && *q == '+' && (std::isdigit((unsigned char)q[1]) || q[1] == '.')) ++q;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(q, end, v);
+    if (ec == std::errc() && !(ptr < end && (*ptr == 'x' || *ptr == 'X'))) {
+        stop = ptr;
+        return v;
+    }
+    char* e = nullptr;
+    v = std::strtod(s, &e);
+    stop = e;
+    return v;
+}
+
+// Read in blocks rather than trusting a size from seeking: a folder or a
+// device opens fine and then reports nonsense.
+std::string readWhole(const std::string& path)
+{
+    const std::filesystem::path p(path);
+    std::ifstream in(p, std::ios::binary);
+    if (!in) throw std::runtime_error("No se puede abrir el STL: " + path);
+    std::string data;
+    std::error_code ec;
+    if (auto size = std::filesystem::file_size(p, ec); !ec) data.reserve(size_t(size));
+    std::vector<char> block(1 << 20);
+    while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0)
+        data.append(block.data(), size_t(in.gcount()));
+    if (in.bad()) throw std::runtime_error("No se puede abrir el STL: " + path);
+    return data;
+}
+
+std::vector<Tri> readBinary(const std::string& data, uint32_t n)
+{
+    std::vector<Tri> tris(n);
+    const char* rec = data.data() + kPrefixSize;
+    for (uint32_t k = 0; k < n; ++k, rec += kRecordSize) {
+        const char* c = rec + 12;
+        Vec3* corners[3] = {&tris[k].a, &tris[k].b, &tris[k].c};
+        for (Vec3* v : corners) {
+            *v = {readF32(c), readF32(c + 4), readF32(c + 8)};
+            c += 12;
+        }
+    }
+    return tris;
+}
+
+// Only the word "vertex" standing alone starts a point: a solid named
+// "myvertexes" or a comment must not add one.
+std::vector<Tri> readText(const std::string& data, const std::string& path)
+{
+    static constexpr char kWord[] = "vertex";
+    constexpr size_t kLen = sizeof(kWord) - 1;
+    const char* begin = data.c_str();
+    const char* end = begin + data.size();
+    std::vector<Vec3> points;
+    const char* p = begin;
+    while (p < end) {
+        const char* hit = static_cast<const char*>(memmem(p, size_t(end - p), kWord, kLen));
+        if (!hit) break;
+        const char* after = hit + kLen;
+        if ((hit != begin && !isBlank(hit[-1])) || after >= end || !isBlank(*after)) {
+            p = hit + 1;
+            continue;
+        }
+        Vec3 v;
+        v.x = readNumber(after, end, p);
+        v.y = readNumber(p, end, p);
+        v.z = readNumber(p, end, p);
+        points.push_back(v);
+    }
+    if (points.empty() || points.size() % 3 != 0)
+        throw std::runtime_error("STL no válido: " + path);
+    std::vector<Tri> tris(points.size() / 3);
+    for (size_t i = 0; i < tris.size(); ++i)
+        tris[i] = {points[3 * i], points[3 * i + 1], points[3 * i + 2]};
+    return tris;
+}
+
+void writeRecord(char* rec, const Vec3& a, const Vec3& b, const Vec3& c)
+{
+    double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (len > 0) {
+        nx /= len;
+        ny /= len;
+        nz /= len;
+    }
+    const double values[12] = {nx, ny, nz, a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z};
+    for (int i = 0; i < 12; ++i) putF32(rec + 4 * i, float(values[i]));
+    rec[48] = rec[49] = 0;
+}
+
+} // namespace
+
+std::vector<Tri> readStl(const std::string& path)
+{
+    std::string data = readWhole(path);
+    if (data.size() >= kPrefixSize) {
+        uint64_t n = readU32(data.data() + kHeaderSize);
+        if (uint64_t(data.size()) == kPrefixSize + kRecordSize * n)
+            return readBinary(data, uint32_t(n));
+    }
+    return readText(data, path);
+}
+
+// A full disk or a failed close must not pass for a written file.
+void writeStl(const std::string& path, const Mesh& mesh, const std::string& header)
+{
+    const std::string failure = "No se puede escribir: " + path;
+    std::FILE* f = std::fopen(std::filesystem::path(path).c_str(), "wb");
+    if (!f) throw std::runtime_error(failure);
+
+    char prefix[kPrefixSize] = {};
+    std::memcpy(prefix, header.data(), std::min(header.size(), kHeaderSize - 1));
+    putU32(prefix + kHeaderSize, uint32_t(mesh.triangles.size()));
+    bool ok = std::fwrite(prefix, 1, kPrefixSize, f) == kPrefixSize;
+
+    constexpr size_t kBatch = 4096;
+    std::vector<char> buffer(kBatch * kRecordSize);
+    const size_t count = mesh.triangles.size();
+    for (size_t start = 0; ok && start < count; start += kBatch) {
+        size_t m = std::min(kBatch, count - start);
+        for (size_t k = 0; k < m; ++k) {
+            const auto& t = mesh.triangles[start + k];
+            writeRecord(buffer.data() + k * kRecordSize, mesh.vertices[t[0]],
+                        mesh.vertices[t[1]], mesh.vertices[t[2]]);
+        }
+        ok = std::fwrite(buffer.data(), kRecordSize, m, f) == m;
+    }
+    if (std::fclose(f) != 0) ok = false;
+    if (!ok) throw std::runtime_error(failure);
+}
+
+} // namespace cvl

@@ -1,0 +1,102 @@
+#include "jobs/export_step.h"
+
+#include <filesystem>
+
+#include "geometry/mesh_ops.h"
+#include "geometry/stl.h"
+#include "jobs/svg_drawing.h"
+#include "jobs/text_file.h"
+
+namespace cvl {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* railLine(const Structure& s, const StructureParams& p)
+{
+    if (s.railCutFromBoard)
+        return "Canto: recortado de la propia tabla importada (superficie original).\n";
+    if (s.railFailed)
+        return "Canto: por baldosas (el canto liso no se pudo construir).\n";
+    if (s.railWidth > 0)
+        return p.skin_top > 0 || p.skin_bottom > 0
+                   ? "Canto: mallado por anillos, desplazado hacia dentro por la piel.\n"
+                   : "Canto: mallado por anillos sobre la superficie (la malla importada no es cerrada).\n";
+    return "";
+}
+
+} // namespace
+
+std::string reportText(const JobConfig& config, const JobResult& result)
+{
+    const Board& b = result.board;
+    const Structure& s = result.structure;
+    const StructureParams& p = config.params;
+    const PatternParams& pp = p.patternParams;
+    const SplitParams& q = config.split;
+
+    std::string t = "corvel - informe de despiece\n";
+    t += "Tabla: " + config.input + "\n";
+    if (!b.description.empty())
+        t += "Origen: " + b.description + "\n";
+    t += formatText("Medidas: %.0f x %.0f mm, espesor %.1f mm, volumen %.1f L\n",
+                    b.length, b.width, b.maxThickness, b.volume);
+    t += formatText("Estructura: %s (%s), celda %.0f mm, pared %.1f mm; canto %s %.1f mm; larguero %.1f mm\n",
+                    pp.pattern.c_str(), p.style.c_str(), pp.cell, pp.wall, p.rail_mode.c_str(),
+                    p.rail_width, p.stringer);
+    t += railLine(s, p);
+    t += formatText("Impresora: %s %.0f x %.0f x %.0f mm, densidad %.2f g/cm3\n\n",
+                    q.printer.name.c_str(), q.printer.bedX, q.printer.bedY, q.printer.bedZ, q.density);
+    t += "Pieza  Tamaño en cama (mm)      Volumen   Peso*   Girada  Malla\n";
+    double volume = 0, weight = 0;
+    for (const Piece& piece : result.split.pieces) {
+        t += formatText("%-5s  %5.0f x %5.0f x %5.0f   %6.1f cm3 %6.0f g  %-6s  %s%s\n",
+                        piece.name.c_str(), piece.sizeX, piece.sizeY, piece.sizeZ, piece.volume,
+                        piece.weight, piece.rotated ? "sí" : "no", piece.openEdges ? "REVISAR" : "OK",
+                        piece.fits ? "" : "  NO CABE");
+        volume += piece.volume;
+        weight += piece.weight;
+    }
+    t += formatText("\nTotal: %zu piezas, %.0f cm3, %.2f kg*\n", result.split.pieces.size(), volume,
+                    weight / 1000);
+    t += "* Peso con relleno 100 %. Las paredes son finas, así que el peso real es parecido.\n";
+    t += formatText("\nCajetines (%s): hueco abierto por el fondo. Mide tu cajetín antes de imprimir.\n",
+                    p.fin_system.c_str());
+    for (const FinBox& box : s.finBoxes)
+        t += formatText("  %-16s x=%6.0f y=%6.0f mm  toe %.1f°  cant %.1f°  hueco %.0f x %.0f x %.0f mm\n",
+                        box.name.c_str(), box.x, box.y, box.toe, box.cant, box.length, box.width,
+                        box.depth);
+    for (const Plug& plug : s.plugs)
+        t += formatText("  tapón %-10s x=%6.0f y=%6.0f mm  diámetro %.1f mm, profundidad %.0f mm desde la cubierta\n",
+                        plug.name.c_str(), plug.x, plug.y, plug.diameter, plug.depth);
+    if (!result.split.warnings.empty()) {
+        t += "\nAvisos:\n";
+        for (const std::string& w : result.split.warnings)
+            t += "  - " + w + "\n";
+    }
+    return t;
+}
+
+void exportStep(const JobConfig& config, const JobResult& result, const std::string& folder,
+                const LogSink& log)
+{
+    fs::path dir(folder);   // paths are UTF-8 bytes here
+    fs::create_directories(dir);
+    auto file = [&](const std::string& name) { return (dir / name).string(); };
+
+    for (const Piece& piece : result.split.pieces)
+        writeStl(file(piece.name + ".stl"), piece.meshOnBed, "corvel " + piece.name);
+    if (config.write_full) {
+        Mesh full;
+        for (const Piece& piece : result.split.pieces)
+            appendMesh(full, piece.meshInBoard);
+        writeStl(file("estructura_completa.stl"), full, "corvel estructura");
+    }
+    if (!result.board.description.empty())
+        writeStl(file("tabla_importada.stl"), boardMesh(result.board), "corvel tabla importada");
+    writeSvg(file("plano.svg"), result.board, result.structure, result.split);
+    writeTextFile(file("informe.txt"), reportText(result.generatedWith, result));
+    log("Archivos en " + fs::absolute(dir).string());
+}
+
+} // namespace cvl

@@ -1,0 +1,14 @@
+// From a board and the structure parameters to the plan-view structure:
+// usable region, rail, pattern walls, stringers, fin boxes, plugs, I-beams.
+#pragma once
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+Structure buildStructure(const Board& board, const StructureParams& params);
+// The board's own shell along the outline, outside the inset region; empty
+// when the board mesh cannot be made a closed solid.
+Mesh railFromBoard(const Board& board, const Paths64& insetRegion);
+
+} // namespace cvl

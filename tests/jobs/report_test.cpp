@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "geometry/polygons.h"
+#include "geometry/stl.h"
+#include "jobs/export_step.h"
+#include "jobs/job_log.h"
+#include "support/temp_dir.h"
+
+using namespace cvl;
+namespace fs = std::filesystem;
+
+namespace {
+
+Mesh cube(double s)
+{
+    Mesh m;
+    m.vertices = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
+    m.triangles = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    return m;
+}
+
+Piece piece(const char* name, bool fits, bool rotated, uint64_t openEdges)
+{
+    Piece p;
+    p.name = name;
+    p.meshOnBed = cube(10);
+    p.meshInBoard = cube(10);
+    p.sizeX = 120.4;
+    p.sizeY = 80;
+    p.sizeZ = 60;
+    p.volume = 1000;
+    p.weight = 1270;
+    p.fits = fits;
+    p.rotated = rotated;
+    p.openEdges = openEdges;
+    p.planned = rectPath(0, 0, 100, 50);
+    return p;
+}
+
+JobResult sampleResult()
+{
+    JobResult r;
+    r.board.length = 1800;
+    r.board.width = 500;
+    r.board.maxThickness = 60;
+    r.board.volume = 30;
+    r.board.outline = rectPath(0, -250, 1800, 250);
+    r.structure.railWidth = 6;
+    FinBox box;
+    box.name = "centro";
+    box.x = 120;
+    r.structure.finBoxes.push_back(box);
+    r.structure.plugs.push_back({"leash", 30, 0, 25, 30});
+    r.split.pieces = {piece("A01", true, false, 0), piece("A02", false, true, 3)};
+    r.generatedWith.input = "tabla.stl";
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t i; (i = text.find('\n', start)) != std::string::npos; start = i + 1)
+        out.push_back(text.substr(start, i - start));
+    return out;
+}
+
+} // namespace
+
+TEST(FormatText, CutsLongResultsAt511Bytes)
+{
+    EXPECT_EQ(formatText("%d-%s", 7, "x"), "7-x");
+    std::string long600(600, 'a');
+    EXPECT_EQ(formatText("%s", long600.c_str()).size(), 511u);
+}
+
+TEST(Report, LinesInOrder)
+{
+    JobResult r = sampleResult();
+    std::vector<std::string> l = lines(reportText(r.generatedWith, r));
+    std::vector<std::string> expected = {
+        "corvel - informe de despiece",
+        "Tabla: tabla.stl",
+        "Medidas: 1800 x 500 mm, espesor 60.0 mm, volumen 30.0 L",
+        "Estructura: voronoi (ibeam), celda 75 mm, pared 3.0 mm; canto solid 6.0 mm; larguero 4.0 mm",
+        "Canto: mallado por anillos sobre la superficie (la malla importada no es cerrada).",
+        "Impresora: custom 256 x 256 x 256 mm, densidad 1.27 g/cm3",
+        "",
+        "Pieza  Tamaño en cama (mm)      Volumen   Peso*   Girada  Malla",
+        "A01      120 x    80 x    60   1000.0 cm3   1270 g  no      OK",
+        "A02      120 x    80 x    60   1000.0 cm3   1270 g  sí     REVISAR  NO CABE",
+        "",
+        "Total: 2 piezas, 2000 cm3, 2.54 kg*",
+        "* Peso con relleno 100 %. Las paredes son finas, así que el peso real es parecido.",
+        "",
+        "Cajetines (fcs2_print): hueco abierto por el fondo. Mide tu cajetín antes de imprimir.",
+        "  centro           x=   120 y=     0 mm  toe 0.0°  cant 0.0°  hueco 117 x 16 x 26 mm",
+        "  tapón leash      x=    30 y=     0 mm  diámetro 25.0 mm, profundidad 30 mm desde la cubierta",
+    };
+    EXPECT_EQ(l, expected);
+}
+
+TEST(Report, RailLineAndWarnings)
+{
+    struct Case {
+        bool cut, failed;
+        double width, skin;
+        const char* line;   // nullptr: no rail line
+    };
+    const Case cases[] = {
+        {true, false, 6, 0, "Canto: recortado de la propia tabla importada (superficie original)."},
+        {false, true, 0, 0, "Canto: por baldosas (el canto liso no se pudo construir)."},
+        {false, false, 6, 1, "Canto: mallado por anillos, desplazado hacia dentro por la piel."},
+        {false, false, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        JobResult r = sampleResult();
+        r.structure.railCutFromBoard = c.cut;
+        r.structure.railFailed = c.failed;
+        r.structure.railWidth = c.width;
+        r.generatedWith.params.skin_top = c.skin;
+        std::vector<std::string> l = lines(reportText(r.generatedWith, r));
+        EXPECT_EQ(l[4].rfind("Canto:", 0) == 0, c.line != nullptr);
+        if (c.line)
+            EXPECT_EQ(l[4], c.line);
+    }
+    JobResult r = sampleResult();
+    EXPECT_EQ(reportText(r.generatedWith, r).find("Avisos"), std::string::npos);
+    r.split.warnings = {"uno", "dos"};
+    std::string t = reportText(r.generatedWith, r);
+    EXPECT_NE(t.find("\nAvisos:\n  - uno\n  - dos\n"), std::string::npos);
+}
+
+TEST(Report, DesignBoardNamesItsOrigin)
+{
+    JobResult r = sampleResult();
+    r.board.description = "Shape3d 'FISH': 5 cortes, 0 curvas guía";
+    std::vector<std::string> l = lines(reportText(r.generatedWith, r));
+    EXPECT_EQ(l[2], "Origen: Shape3d 'FISH': 5 cortes, 0 curvas guía");
+}
+
+TEST(Export, WritesPiecesDrawingAndReport)
+{
+    test::TempDir dir;
+    JobResult r = sampleResult();
+    JobConfig config;
+    config.write_full = false;
+    std::vector<std::string> log;
+    std::string folder = dir.file("salida/dentro");
+    exportStep(config, r, folder, [&](const std::string& l) { log.push_back(l); });
+
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A01.stl", "A02.stl", "informe.txt", "plano.svg"}));
+    EXPECT_EQ(readStl(folder + "/A01.stl").size(), 12u);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Archivos en " + fs::absolute(folder).string());
+    // The report describes the generation that made the pieces, not the exporting job.
+    EXPECT_EQ(test::readFile(folder + "/informe.txt"), reportText(r.generatedWith, r));
+}
+
+TEST(Export, FullStructureAndDesignBoard)
+{
+    test::TempDir dir;
+    JobResult r = sampleResult();
+    r.board.description = "Shape3d 'x': 1 cortes, 0 curvas guía";
+    r.board.triangles = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}};
+    JobConfig config;
+    exportStep(config, r, dir.path.string(), [](const std::string&) {});
+    EXPECT_EQ(readStl(dir.file("estructura_completa.stl")).size(), 24u);
+    EXPECT_EQ(readStl(dir.file("tabla_importada.stl")).size(), 2u);
+}
+
+TEST(Export, FailedWriteStopsBeforeTheFinalLine)
+{
+    test::TempDir dir;
+    JobResult r = sampleResult();
+    fs::create_directories(dir.path / "informe.txt");   // a folder where the report goes
+    std::vector<std::string> log;
+    try {
+        exportStep(JobConfig{}, r, dir.path.string(), [&](const std::string& l) { log.push_back(l); });
+        FAIL() << "a report that cannot be written must fail the export";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + dir.file("informe.txt"));
+    }
+    EXPECT_TRUE(log.empty());
+}
