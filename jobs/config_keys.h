@@ -1,0 +1,56 @@
+// Every parameter of a job as a key and a text value: the key setter shared by
+// project files, structure files, "--set" and the material choice, and the
+// visitor that lists the structure keys in file order.
+#pragma once
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+// Applies one key and value to `config`. Empty when the value was taken;
+// otherwise one Spanish message and `config` unchanged. "-" in the key reads
+// as "_"; the value is trimmed.
+std::string setConfigValue(JobConfig& config, const std::string& key, const std::string& value);
+
+// As setConfigValue, but the value is used exactly as given: for values that
+// a file quoted to keep their blanks.
+std::string setConfigValueExact(JobConfig& config, const std::string& key, const std::string& value);
+
+// Calls `visit` once per structure key (45 in all) in file order, with the
+// value formatted as the files hold it.
+void visitStructureKeys(const JobConfig& config,
+                        const std::function<void(const char* key, const std::string& value)>& visit);
+
+// The 45 structure keys and "skin": the keys a structure file may set.
+const std::set<std::string>& structureKeyNames();
+bool isStructureKey(const std::string& key);
+
+// "%.6g" with a point whatever the locale.
+std::string formatNumber(double v);
+
+// Without leading and trailing " \t\r\n".
+std::string trim(std::string_view text);
+
+// The whole text as one finite decimal number (sign and exponent allowed,
+// point as separator). `out` untouched on failure.
+bool parseNumber(std::string_view text, double& out);
+
+// yes/no words, ASCII letters compared in lower case. `out` untouched on failure.
+bool parseYesNo(const std::string& text, bool& out);
+
+// Items between commas, trimmed; items that are not numbers are dropped.
+std::vector<double> parseNumberList(const std::string& text);
+
+// The three common cases of the setter; each leaves `target` alone on failure.
+std::string assignNumber(double& target, const std::string& key, const std::string& value);
+std::string assignYesNo(bool& target, const std::string& key, const std::string& value);
+std::string assignChoice(std::string& target, const std::string& key, const std::string& value,
+                         const std::vector<std::string>& words);
+
+} // namespace cvl

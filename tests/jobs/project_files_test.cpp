@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "jobs/config_keys.h"
+#include "jobs/project_files.h"
+
+namespace cvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device rd;
+        dir = fs::temp_directory_path() / ("corvel_files_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+
+    static std::string read(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+};
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
+    return out;
+}
+
+const std::vector<std::string> defaultProject = {
+    "# Corvel project",
+    "input = ",
+    "units = auto",
+    "flip_up = no",
+    "flip_nose = no",
+    "skin_top = 0",
+    "skin_bottom = 0",
+    "min_height = 3",
+    "rail_edge = 0.4",
+    "rail_width = 6",
+    "rail_mode = solid",
+    "rail_wall = 1.6",
+    "rail_tie = 40",
+    "stringer = 4",
+    "extra_stringers = ",
+    "fins = auto",
+    "fin_system = fcs2_print",
+    "fin_size_from_file = no",
+    "fin_cant = 5",
+    "fin_toe = 2.5",
+    "box_wall = 5",
+    "box_clearance = 0.2",
+    "custom_box = 117,15.5,25.5,7.75",
+    "leash = yes",
+    "leash_pos = -1,0,25,30",
+    "vent = no",
+    "vent_pos = -1,0,12,20",
+    "plug_wall = 4",
+    "wall_holes = yes",
+    "hole_d = 14",
+    "hole_spacing = 80",
+    "pattern = voronoi",
+    "cell = 75",
+    "wall = 3",
+    "angle = 0",
+    "fillet = 2",
+    "seed = 1",
+    "relax = 2",
+    "symmetric = yes",
+    "gradient = 0",
+    "diamond_angle = 35",
+    "flow_rings = 45",
+    "flow_ribs = 110",
+    "flow_sweep = 90",
+    "style = ibeam",
+    "flange_height = 8",
+    "post_width = 5",
+    "post_arm = 12",
+    "pin_hole = 3",
+    "seam = 1.6",
+    "bed = 256x256x256",
+    "margin = 3",
+    "center_split = yes",
+    "density = 1.27",
+    "out = out",
+};
+
+// A configuration that differs from the defaults in every written field.
+JobConfig changedConfig()
+{
+    JobConfig c;
+    const std::vector<std::pair<const char*, const char*>> values = {
+        {"input", "C:\\Tablas\\mi tabla.stl"}, {"units", "in"}, {"flip_up", "yes"}, {"flip_nose", "yes"},
+        {"skin_top", "1.2"}, {"skin_bottom", "0.8"}, {"min_height", "4"}, {"rail_edge", "0.5"},
+        {"rail_width", "9"}, {"rail_mode", "hollow"}, {"rail_wall", "2"}, {"rail_tie", "30"},
+        {"stringer", "5"}, {"extra_stringers", "110,-90"}, {"fins", "twin"}, {"fin_system", "custom"},
+        {"fin_size_from_file", "yes"}, {"fin_cant", "6"}, {"fin_toe", "3"}, {"box_wall", "4"},
+        {"box_clearance", "0.3"}, {"custom_box", "100,14,20,7"}, {"leash", "no"}, {"leash_pos", "70,1,20,25"},
+        {"vent", "yes"}, {"vent_pos", "1400,0,10,15"}, {"plug_wall", "3"}, {"wall_holes", "no"},
+        {"hole_d", "12"}, {"hole_spacing", "90"}, {"pattern", "hex"}, {"cell", "60"}, {"wall", "2.5"},
+        {"angle", "15"}, {"fillet", "1"}, {"seed", "42"}, {"relax", "4"}, {"symmetric", "no"},
+        {"gradient", "0.3"}, {"diamond_angle", "40"}, {"flow_rings", "50"}, {"flow_ribs", "100"},
+        {"flow_sweep", "-60"}, {"style", "solid"}, {"flange_height", "9"}, {"post_width", "6"},
+        {"post_arm", "10"}, {"pin_hole", "2"}, {"seam", "2"}, {"fin", "150,-60,2,5,117,15.5,25.5,7.75"},
+        {"fin", "150,60,2,5,117,15.5,25.5,7.75"}, {"fin", "120,0,0,0,110,16,24,8"},
+        {"printer", "bambu_h2d"}, {"margin", "4"}, {"center_split", "no"}, {"density", "1.2345678"},
+        {"out", "piezas/ñandú"},
+    };
+    for (const auto& [k, v] : values)
+        EXPECT_EQ(setConfigValue(c, k, v), "") << k;
+    return c;
+}
+
+TEST_F(ProjectFiles, DefaultProjectTextLineByLine)
+{
+    std::vector<std::string> got = lines(configText(JobConfig{}));
+    ASSERT_EQ(got.size(), 55u);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i], defaultProject[i]) << "line " << i + 1;
+
+    JobConfig c;
+    ASSERT_EQ(setConfigValue(c, "printer", "ender3"), "");
+    got = lines(configText(c));
+    ASSERT_EQ(got.size(), 56u);
+    EXPECT_EQ(got[50], "bed = 220x220x250");
+    EXPECT_EQ(got[51], "printer = ender3");
+    EXPECT_EQ(got[52], "margin = 3");
+}
+
+TEST_F(ProjectFiles, StructureTextHoldsOnlyTheStructureKeys)
+{
+    std::vector<std::string> got = lines(structureText(JobConfig{}));
+    ASSERT_EQ(got.size(), 46u);
+    EXPECT_EQ(got[0],
+              "# Corvel structure (patrón, paredes, canto, largueros, quillas y tapones; sin tabla ni impresora)");
+    for (size_t i = 1; i < got.size(); ++i)
+        EXPECT_EQ(got[i], defaultProject[i + 4]);
+    EXPECT_EQ(structureText(JobConfig{}).back(), '\n');
+}
+
+TEST_F(ProjectFiles, SaveAndLoadKeepEveryWrittenField)
+{
+    JobConfig saved = changedConfig();
+    saved.load.res = 0.8;
+    saved.write_full = false;
+    const std::string p = path("proyecto.corvel");
+    ASSERT_TRUE(saveProjectFile(saved, p));
+    EXPECT_EQ(read(p), configText(saved));
+
+    JobConfig loaded;
+    EXPECT_TRUE(loadProjectFile(loaded, p).empty());
+    EXPECT_EQ(configText(loaded), configText(saved));
+    EXPECT_EQ(loaded.split.density, 1.23457);
+    EXPECT_EQ(loaded.split.printer.name, "bambu_h2d");
+    EXPECT_EQ(loaded.split.printer.bedY, 320);
+    ASSERT_EQ(loaded.params.customFins.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(loaded.params.customFins[i].name, "fin " + std::to_string(i + 1));
+        EXPECT_FALSE(loaded.params.customFins[i].printed);
+    }
+    EXPECT_EQ(loaded.params.customFins[2].width, 16);
+    // Never written: the next load gives the defaults.
+    EXPECT_EQ(loaded.load.res, 0.5);
+    EXPECT_TRUE(loaded.write_full);
+}
+
+TEST_F(ProjectFiles, OddPathsReadBackExactly)
+{
+    const std::vector<std::string> paths = {
+        "  tabla con blancos.stl",
+        "tabla.stl \t",
+        "C:\\boards\\board#2.stl",
+        "C:\\Tablas\\mi tabla.stl",
+        "/home/ana/tablas/ñandú ágil #3 (copia).s3dx",
+        "\"comillas\".stl",
+        "a\"#\"b",
+        "\"",
+        "#",
+        " ",
+        "",
+        "C:\\Tablas\\\\",
+        "x = y # z",
+    };
+    for (const std::string& in : paths) {
+        SCOPED_TRACE("[" + in + "]");
+        JobConfig c;
+        c.input = in;
+        c.out = in + "_piezas";
+        const std::string p = path("raro.corvel");
+        ASSERT_TRUE(saveProjectFile(c, p));
+        JobConfig back;
+        EXPECT_TRUE(loadProjectFile(back, p).empty());
+        EXPECT_EQ(back.input, in);
+        EXPECT_EQ(back.out, in + "_piezas");
+    }
+}
+
+TEST_F(ProjectFiles, PlainPathsAreWrittenAsBefore)
+{
+    JobConfig c;
+    c.input = "C:\\Tablas\\mi tabla.stl";
+    c.out = "D:\\Piezas ñ";
+    std::vector<std::string> got = lines(configText(c));
+    EXPECT_EQ(got[1], "input = C:\\Tablas\\mi tabla.stl");
+    EXPECT_EQ(got.back(), "out = D:\\Piezas ñ");
+
+    c.input = "C:\\boards\\board#2.stl";
+    EXPECT_EQ(lines(configText(c))[1], "input = \"C:\\boards\\board#2.stl\"");
+}
+
+// Lines as earlier versions wrote them read as they always did; only a value
+// that is wholly quoted (which no Windows path can be) reads as quoted.
+TEST_F(ProjectFiles, HandWrittenLines)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"input = C:\\boards\\board#2.stl", "C:\\boards\\board"},
+        {"input = C:\\Tablas\\mi tabla.stl", "C:\\Tablas\\mi tabla.stl"},
+        {"input =    con blancos   ", "con blancos"},
+        {"input=a=b", "a=b"},
+        {"input = \"sin cierre#x", "\"sin cierre"},
+        {"input = \"a\" b", "\"a\" b"},
+        {"input = a \"b\"", "a \"b\""},
+        {"input = \"a\"  # comentario", "a"},
+        {"input =", ""},
+    };
+    for (const auto& [line, value] : cases) {
+        SCOPED_TRACE(line);
+        JobConfig c;
+        c.input = "antes";
+        EXPECT_TRUE(loadProjectFile(c, write("mano.corvel", std::string(line) + "\n")).empty());
+        EXPECT_EQ(c.input, value);
+    }
+}
+
+TEST_F(ProjectFiles, BadLinesAreReportedAndReadingGoesOn)
+{
+    const std::string p = write("malo.corvel",
+                                "# Corvel project\n"
+                                "\n"
+                                "   cell=80   \n"
+                                "cell 80\n"
+                                "wall = ancho\n"
+                                "Rail_width = 9\n"
+                                "rail-width = 9\n"
+                                "  # solo comentario = nada\n"
+                                "units = MM\n"
+                                "cell = 0\n"
+                                "flip_up = yes\r\n"
+                                "= 4\n"
+                                "density = 1.1");
+    JobConfig c;
+    std::vector<std::string> m = loadProjectFile(c, p);
+    const std::vector<std::string> expected = {
+        p + ":4: falta '='",
+        p + ":5: valor numérico no válido para 'wall': ancho",
+        p + ":6: clave desconocida: Rail_width",
+        p + ":9: valor no válido para 'units': MM (opciones: auto mm cm m in)",
+        p + ":10: valor fuera de rango para 'cell': 0 (de 10 a 10000)",
+        p + ":12: clave desconocida: ",
+    };
+    EXPECT_EQ(m, expected);
+    EXPECT_EQ(c.params.patternParams.cell, 80);
+    EXPECT_EQ(c.params.patternParams.wall, 3);
+    EXPECT_EQ(c.params.rail_width, 9);
+    EXPECT_EQ(c.load.units, "auto");
+    EXPECT_TRUE(c.load.flip_up);
+    EXPECT_EQ(c.split.density, 1.1);
+}
+
+TEST_F(ProjectFiles, ByteOrderMarkIsSkipped)
+{
+    JobConfig c;
+    EXPECT_TRUE(loadProjectFile(c, write("bom.corvel", "\xEF\xBB\xBF" "cell = 90\nwall = 4\n")).empty());
+    EXPECT_EQ(c.params.patternParams.cell, 90);
+    EXPECT_EQ(c.params.patternParams.wall, 4);
+
+    JobConfig s;
+    EXPECT_TRUE(loadStructureFile(s, write("bom.corvels", "\xEF\xBB\xBF# Corvel structure\ncell = 95\n")).empty());
+    EXPECT_EQ(s.params.patternParams.cell, 95);
+}
+
+TEST_F(ProjectFiles, BedThenPrinterLeavesThePresetBed)
+{
+    JobConfig c;
+    EXPECT_TRUE(loadProjectFile(c, write("p.corvel", "bed = 100x100x100\nprinter = prusa_mk4\n")).empty());
+    EXPECT_EQ(c.split.printer.name, "prusa_mk4");
+    EXPECT_EQ(c.split.printer.bedX, 250);
+    EXPECT_EQ(c.split.printer.bedY, 210);
+    EXPECT_EQ(c.split.printer.bedZ, 220);
+}
+
+TEST_F(ProjectFiles, ProjectKeepsWhatTheFileDoesNotHold)
+{
+    JobConfig c = changedConfig();
+    JobConfig before = c;
+    EXPECT_TRUE(loadProjectFile(c, write("p.corvel", "cell = 99\n")).empty());
+    before.params.patternParams.cell = 99;
+    EXPECT_EQ(configText(c), configText(before));
+}
+
+TEST_F(ProjectFiles, StructureFileReplacesOnlyTheStructure)
+{
+    JobConfig c = changedConfig();
+    const JobConfig before = c;
+    const std::string p = write("s.corvels",
+                                "# Corvel structure\n"
+                                "cell = 90\n"
+                                "rail-width = 9\n"
+                                "printer = ender3\n"
+                                "fin = 1,2,3,4,5,6,7,8\n"
+                                "input = otra.stl\n"
+                                "skin = 1.5\n"
+                                "sin igual\n");
+    EXPECT_EQ(loadStructureFile(c, p), std::vector<std::string>{p + ":8: falta '='"});
+    JobConfig expected;
+    expected.params.patternParams.cell = 90;
+    expected.params.skin_top = expected.params.skin_bottom = 1.5;
+    EXPECT_EQ(structureText(c), structureText(expected));
+    EXPECT_TRUE(c.params.customFins.empty());
+    EXPECT_EQ(c.split.seam, 1.6);
+    EXPECT_EQ(c.input, before.input);
+    EXPECT_EQ(c.out, before.out);
+    EXPECT_EQ(c.split.printer.name, "bambu_h2d");
+    EXPECT_EQ(c.split.margin, before.split.margin);
+    EXPECT_EQ(c.split.density, before.split.density);
+    EXPECT_EQ(c.load.units, before.load.units);
+}
+
+TEST_F(ProjectFiles, UnreadableFilesChangeNothing)
+{
+    const std::string missing = path("no_existe.corvel");
+    JobConfig c = changedConfig();
+    const std::string before = configText(c);
+    EXPECT_EQ(loadProjectFile(c, missing),
+              std::vector<std::string>{"no se puede abrir la configuración: " + missing});
+    EXPECT_EQ(loadStructureFile(c, missing), std::vector<std::string>{"no se puede abrir: " + missing});
+    EXPECT_EQ(readConfigFile(c, missing, isStructureKey), std::vector<std::string>{"no se puede abrir: " + missing});
+    EXPECT_EQ(loadStructureFile(c, dir.string()), std::vector<std::string>{"no se puede abrir: " + dir.string()});
+    EXPECT_EQ(configText(c), before);
+}
+
+TEST_F(ProjectFiles, SavingReplacesThroughATemporaryFile)
+{
+    const std::string p = path("proyecto.corvel");
+    write("proyecto.corvel", "viejo\n");
+    JobConfig c = changedConfig();
+    ASSERT_TRUE(saveProjectFile(c, p));
+    EXPECT_EQ(read(p), configText(c));
+    ASSERT_TRUE(saveStructureFile(c, path("e.corvels")));
+    EXPECT_EQ(read(path("e.corvels")), structureText(c));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"e.corvels", "proyecto.corvel"}));
+}
+
+TEST_F(ProjectFiles, FailedSavesKeepThePreviousFile)
+{
+    JobConfig c;
+    // The parent is a file: nothing can be created.
+    write("archivo", "x");
+    EXPECT_FALSE(saveProjectFile(c, path("archivo") + "/p.corvel"));
+    EXPECT_FALSE(saveStructureFile(c, path("no_hay/carpeta/e.corvels")));
+
+    // The target is a folder: the rename fails and the temporary goes away.
+    fs::create_directory(dir / "carpeta.corvel");
+    EXPECT_FALSE(saveProjectFile(c, path("carpeta.corvel")));
+    EXPECT_TRUE(fs::is_directory(dir / "carpeta.corvel"));
+
+    // A line feed in a path cannot be kept in a line: refuse, keep the old file.
+    const std::string p = write("p.corvel", "cell = 90\n");
+    c.input = "dos\nlineas.stl";
+    EXPECT_FALSE(saveProjectFile(c, p));
+    EXPECT_EQ(read(p), "cell = 90\n");
+
+    EXPECT_EQ(entries(), (std::vector<std::string>{"archivo", "carpeta.corvel", "p.corvel"}));
+}
+
+} // namespace
+} // namespace cvl
