@@ -1,0 +1,386 @@
+// Layer regions cut on a micrometre grid and triangulated cell by cell, then
+// lifted into a closed solid. Neighbouring cells share their border points
+// exactly, so the welded triangulation has no cracks except where a fine
+// cell meets a coarse one (the lift repairs those).
+#include "geometry/extrude_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/polygons.h"
+#include "geometry/triangulate.h"
+
+namespace cvl {
+namespace {
+
+using namespace ClipperLib;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+int64_t floorMod(int64_t a, int64_t b)
+{
+    return a - b * floorDiv(a, b);
+}
+
+// Moves v onto the nearest lattice line origin + k*d when within 3 um.
+int64_t snapToLattice(int64_t v, int64_t origin, int64_t d)
+{
+    const int64_t r = floorMod(v - origin, d);
+    if (r <= 3)
+        return v - r;
+    if (d - r <= 3)
+        return v + (d - r);
+    return v;
+}
+
+struct Bounds64 {
+    int64_t x0, y0, x1, y1;
+};
+
+std::optional<Bounds64> bounds64(const Paths64& paths)
+{
+    bool any = false;
+    Bounds64 b{0, 0, 0, 0};
+    for (const Path64& p : paths)
+        for (const Point64& q : p) {
+            if (!any) {
+                b = {q.X, q.Y, q.X, q.Y};
+                any = true;
+            }
+            b.x0 = std::min(b.x0, int64_t(q.X));
+            b.y0 = std::min(b.y0, int64_t(q.Y));
+            b.x1 = std::max(b.x1, int64_t(q.X));
+            b.y1 = std::max(b.y1, int64_t(q.Y));
+        }
+    if (!any)
+        return std::nullopt;
+    return b;
+}
+
+// Cells k whose column [origin + k*c, origin + (k+1)*c] can overlap [lo, hi].
+std::pair<int64_t, int64_t> cellRange(int64_t lo, int64_t hi, int64_t origin, int64_t c, int64_t n)
+{
+    return {std::max<int64_t>(0, floorDiv(lo - origin, c)), std::min<int64_t>(n - 1, floorDiv(hi - origin, c))};
+}
+
+Paths64 cleanRegion(const Paths64& paths)
+{
+    const Paths64 simple = simplifyPaths(paths, 5.0, true);
+    Paths64 out;
+    Clipper clipper(ioPreserveCollinear);
+    clipper.AddPaths(simple, ptSubject, true);
+    clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
+    return out;
+}
+
+} // namespace
+
+uint32_t weldPoint(WeldTable& table, const Point64& p)
+{
+    const int64_t bx = floorDiv(p.X, table.bucketSize), by = floorDiv(p.Y, table.bucketSize);
+    for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            auto it = table.buckets.find({bx + dx, by + dy});
+            if (it == table.buckets.end())
+                continue;
+            for (uint32_t i : it->second) {
+                const Point64& q = table.points[i];
+                if (std::llabs(q.X - p.X) <= table.tolerance && std::llabs(q.Y - p.Y) <= table.tolerance)
+                    return i;
+            }
+        }
+    const uint32_t index = uint32_t(table.points.size());
+    table.points.push_back(p);
+    table.buckets[{bx, by}].push_back(index);
+    return index;
+}
+
+int64_t gridPhase(const std::vector<Paths64>& regions, bool vertical, int64_t period)
+{
+    std::vector<int64_t> coords;
+    for (const Paths64& region : regions)
+        for (const Path64& path : region)
+            for (size_t i = 0; i < path.size(); ++i) {
+                const Point64& a = path[i];
+                const Point64& b = path[(i + 1) % path.size()];
+                if (vertical && a.X == b.X)
+                    coords.push_back(a.X);
+                else if (!vertical && a.Y == b.Y)
+                    coords.push_back(a.Y);
+            }
+    if (coords.empty())
+        return floorMod(137, period);
+    std::sort(coords.begin(), coords.end());
+    coords.erase(std::unique(coords.begin(), coords.end()), coords.end());
+    for (int64_t o = 137; o < 10737; o += 53) {
+        const int64_t s = floorMod(o, period);
+        bool clear = true;
+        for (int64_t q : coords) {
+            const int64_t d = floorMod(q - s, period);
+            if (d < 10 || period - d < 10) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return s;
+    }
+    return 137;
+}
+
+Paths64 densifyAtGridLines(const Paths64& paths, int64_t ax, int64_t ay, int64_t step,
+                           int64_t lattice, const EdgeTest& test)
+{
+    struct Crossing {
+        double t;
+        Point64 p;
+    };
+    Paths64 out;
+    out.reserve(paths.size());
+    std::vector<Crossing> crossings;
+    for (const Path64& path : paths) {
+        Path64 dense;
+        dense.reserve(path.size());
+        const size_t n = path.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Point64 p = path[i];
+            const Point64 q = path[(i + 1) % n];
+            dense.push_back(p);
+            if (test && !test(p, q))
+                continue;
+            crossings.clear();
+            if (p.X != q.X) {
+                const int64_t lo = std::min(p.X, q.X), hi = std::max(p.X, q.X);
+                for (int64_t v = ax + step * (floorDiv(lo - ax, step) + 1); v < hi; v += step) {
+                    const double t = double(v - p.X) / double(q.X - p.X);
+                    const int64_t y = snapToLattice(std::llrint(t * double(q.Y - p.Y)) + p.Y, ay, lattice);
+                    crossings.push_back({t, Point64(v, y)});
+                }
+            }
+            if (p.Y != q.Y) {
+                const int64_t lo = std::min(p.Y, q.Y), hi = std::max(p.Y, q.Y);
+                for (int64_t v = ay + step * (floorDiv(lo - ay, step) + 1); v < hi; v += step) {
+                    const double t = double(v - p.Y) / double(q.Y - p.Y);
+                    const int64_t x = snapToLattice(std::llrint(t * double(q.X - p.X)) + p.X, ax, lattice);
+                    crossings.push_back({t, Point64(x, v)});
+                }
+            }
+            std::stable_sort(crossings.begin(), crossings.end(),
+                             [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+            for (const Crossing& c : crossings)
+                if (!(c.p == dense.back()) && !(c.p == q))
+                    dense.push_back(c.p);
+        }
+        out.push_back(std::move(dense));
+    }
+    return out;
+}
+
+void triangulatePolyTree(const PolyNode& node, WeldTable& table, std::vector<Triangle>& triangles,
+                         std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    std::vector<std::vector<Point2>> rings;
+    std::vector<uint32_t> weld;
+    std::vector<Point2> flat;
+    for (const PolyNode* outer : node.Childs) {
+        rings.clear();
+        weld.clear();
+        flat.clear();
+        auto addRing = [&](const Path64& contour) {
+            rings.emplace_back();
+            for (const Point64& p : contour) {
+                weld.push_back(weldPoint(table, p));
+                const Point2 q{double(p.X), double(p.Y)};
+                rings.back().push_back(q);
+                flat.push_back(q);
+            }
+        };
+        addRing(outer->Contour);
+        for (const PolyNode* hole : outer->Childs)
+            addRing(hole->Contour);
+        if (rings[0].size() >= 3) {
+            for (auto [i0, i1, i2] : triangulatePolygon(rings)) {
+                const Point2 &p0 = flat[i0], &p1 = flat[i1], &p2 = flat[i2];
+                const double cross = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+                if (cross == 0)
+                    continue;
+                if (cross < 0)
+                    std::swap(i1, i2);
+                const uint32_t a = weld[i0], b = weld[i1], c = weld[i2];
+                if (a == b || b == c || a == c)
+                    continue;
+                triangles.push_back({a, b, c});
+                kinds.push_back(kind);
+            }
+        }
+        for (const PolyNode* hole : outer->Childs)
+            triangulatePolyTree(*hole, table, triangles, kinds, kind);
+    }
+}
+
+void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, WeldTable& table,
+                     std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    if (paths.empty())
+        return;
+    const Path64 square{{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
+    Clipper clipper(ioPreserveCollinear);
+    clipper.AddPaths(paths, ptSubject, true);
+    clipper.AddPath(square, ptClip, true);
+    PolyTree tree;
+    clipper.Execute(ctIntersection, tree, pftNonZero, pftNonZero);
+    triangulatePolyTree(tree, table, triangles, kinds, kind);
+}
+
+PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double cell,
+                               const std::optional<Paths64>& fineMask, int fineDiv)
+{
+    PlanarTriangulation plan;
+    Box2 box;
+    bool anyPath = false;
+    for (const LayerRegion& r : regions) {
+        anyPath = anyPath || !r.paths.empty();
+        const Box2 b = pathsBounds(r.paths);
+        box.x0 = std::min(box.x0, b.x0);
+        box.y0 = std::min(box.y0, b.y0);
+        box.x1 = std::max(box.x1, b.x1);
+        box.y1 = std::max(box.y1, b.y1);
+    }
+    // Paths without a single point have no bounds and nothing to cut.
+    if (!anyPath || box.x0 > box.x1)
+        return plan;
+
+    const int64_t c = std::llrint(cell * 1000.0);
+    const bool fine = fineMask.has_value() && fineDiv > 1;
+    const int64_t f = fine ? c / fineDiv : c;
+    const int64_t maxX = std::llrint(1000.0 * box.x1), maxY = std::llrint(1000.0 * box.y1);
+
+    std::vector<Paths64> cleaned;
+    cleaned.reserve(regions.size());
+    for (const LayerRegion& r : regions)
+        cleaned.push_back(cleanRegion(r.paths));
+
+    const int64_t px = gridPhase(cleaned, true, f);
+    const int64_t py = gridPhase(cleaned, false, f);
+    const int64_t gx = px + c * floorDiv(std::llrint(1000.0 * box.x0) - px, c);
+    const int64_t gy = py + c * floorDiv(std::llrint(1000.0 * box.y0) - py, c);
+
+    for (Paths64& region : cleaned)
+        for (Path64& path : region)
+            for (Point64& p : path) {
+                p.X = snapToLattice(p.X, gx, f);
+                p.Y = snapToLattice(p.Y, gy, f);
+            }
+
+    const int32_t nx = int32_t((maxX - gx) / c + 2);
+    const int32_t ny = int32_t((maxY - gy) / c + 2);
+
+    // Cells the fine mask touches are cut into fine cells.
+    std::vector<uint8_t> mask;
+    if (f < c) {
+        mask.assign(size_t(nx) * size_t(ny), 0);
+        for (int32_t j = 0; j < ny; ++j) {
+            const int64_t y = gy + j * c;
+            const Paths64 strip = rectClip(*fineMask, gx - c, y, maxX + 2 * c, y + c);
+            const auto sb = bounds64(strip);
+            if (!sb)
+                continue;
+            const auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
+            for (int64_t k = k0; k <= k1; ++k) {
+                const int64_t x = gx + k * c;
+                if (!rectClip(strip, x, y, x + c, y + c).empty())
+                    mask[size_t(j) * nx + k] = 1;
+            }
+        }
+    }
+    auto marked = [&](int64_t k, int64_t j) {
+        return !mask.empty() && mask[size_t(j) * nx + k] != 0;
+    };
+    EdgeTest fineEdge;
+    if (f < c)
+        fineEdge = [&](const Point64& p, const Point64& q) {
+            const int64_t mx = (p.X + q.X) / 2, my = (p.Y + q.Y) / 2;
+            const int64_t ci = floorDiv(mx - gx, c), cj = floorDiv(my - gy, c);
+            return ci >= 0 && ci < nx && cj >= 0 && cj < ny && marked(ci, cj);
+        };
+
+    WeldTable table;
+    table.tolerance = 0;
+    table.bucketSize = 1;
+    for (size_t r = 0; r < regions.size(); ++r) {
+        const uint8_t kind = regions[r].kind;
+        Paths64 dense = densifyAtGridLines(cleaned[r], gx, gy, c, f, nullptr);
+        if (f < c)
+            dense = densifyAtGridLines(dense, gx, gy, f, f, fineEdge);
+        for (int32_t j = 0; j < ny && gy + j * c < maxY; ++j) {
+            const int64_t y = gy + j * c;
+            const Paths64 strip = rectClip(dense, gx - c, y, maxX + c, y + c);
+            const auto sb = bounds64(strip);
+            if (!sb)
+                continue;
+            auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
+            k1 = std::min<int64_t>(k1, floorDiv(maxX - 1 - gx, c));  // cells start left of maxX
+            // Halving the strip down to single cells keeps each clip small;
+            // the cuts run along grid lines, through points already there.
+            std::function<void(const Paths64&, int64_t, int64_t)> cut = [&](const Paths64& part, int64_t ka,
+                                                                             int64_t kb) {
+                if (part.empty())
+                    return;
+                if (ka < kb) {
+                    const int64_t km = (ka + kb + 1) / 2;
+                    const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
+                    cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
+                    cut(rectClip(part, xm, y, xb, y + c), km, kb);
+                    return;
+                }
+                const int64_t x = gx + ka * c;
+                if (!marked(ka, j)) {
+                    triangulateCell(part, x, y, c, table, plan.triangles, plan.kinds, kind);
+                    return;
+                }
+                const auto pb = bounds64(part);
+                if (!pb)
+                    return;
+                for (int64_t fy = y; fy < y + c; fy += f) {
+                    if (fy + f <= pb->y0 || fy >= pb->y1)
+                        continue;
+                    for (int64_t fx = x; fx < x + c; fx += f) {
+                        if (fx + f <= pb->x0 || fx >= pb->x1)
+                            continue;
+                        triangulateCell(part, fx, fy, f, table, plan.triangles, plan.kinds, kind);
+                    }
+                }
+            };
+            if (k0 <= k1)
+                cut(strip, k0, k1);
+        }
+    }
+    plan.points = std::move(table.points);
+    return plan;
+}
+
+Mesh extrudeLayers(const std::vector<LayerRegion>& regions, const HeightFn& bottom,
+                   const HeightFn& top, double skin, double cell, double minGap,
+                   const std::optional<Paths64>& fineMask, int fineDiv)
+{
+    PlanarTriangulation plan = planLayers(regions, cell, fineMask, fineDiv);
+    if (plan.points.empty())
+        return {};
+    return liftTriangulation(plan.points, std::move(plan.triangles), std::move(plan.kinds), bottom,
+                             top, skin, minGap, true);
+}
+
+Mesh extrudeRegion(const Paths64& paths, const HeightFn& bottom, const HeightFn& top,
+                   double cell, double minGap, const std::optional<Paths64>& fineMask,
+                   int fineDiv)
+{
+    return extrudeLayers({LayerRegion{paths, 0}}, bottom, top, 0.0, cell, minGap, fineMask, fineDiv);
+}
+
+} // namespace cvl

@@ -1,0 +1,64 @@
+// The planar stage of the layer extrusion: regions cut on a micrometre grid
+// and triangulated cell by cell into one welded vertex table. Used by the
+// extrusion itself and by its tests.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+
+#include "geometry/extrude.h"
+
+namespace cvl {
+
+struct WeldBucket {
+    int64_t x = 0, y = 0;
+    bool operator==(const WeldBucket&) const = default;
+};
+
+struct WeldBucketHash {
+    size_t operator()(const WeldBucket& b) const
+    {
+        return std::hash<uint64_t>()(uint64_t(b.x) * 0x9E3779B97F4A7C15ull ^ uint64_t(b.y));
+    }
+};
+
+struct WeldTable {
+    int64_t tolerance = 0;      // micrometres, in x and in y
+    int64_t bucketSize = 1;     // micrometres
+    std::vector<Point64> points;
+    std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
+};
+
+struct PlanarTriangulation {
+    std::vector<Point64> points;
+    std::vector<Triangle> triangles;    // counter-clockwise
+    std::vector<uint8_t> kinds;         // one per triangle
+};
+
+using EdgeTest = std::function<bool(const Point64& p, const Point64& q)>;
+
+// Index of p in the table, stored as a new point when none lies within the
+// tolerance.
+uint32_t weldPoint(WeldTable& table, const Point64& p);
+
+// Offset of the lines of the given period that keeps every axis-parallel
+// edge (vertical: equal x, else equal y) at least 10 um off a line.
+int64_t gridPhase(const std::vector<Paths64>& regions, bool vertical, int64_t period);
+
+// Every edge gets a point where it crosses a line ax + k*step or ay + k*step;
+// the free coordinate of a new point snaps to the lattice of spacing
+// `lattice` when within 3 um. Edges the test rejects stay as they are.
+Paths64 densifyAtGridLines(const Paths64& paths, int64_t ax, int64_t ay, int64_t step,
+                           int64_t lattice, const EdgeTest& test);
+
+void triangulatePolyTree(const ClipperLib::PolyNode& node, WeldTable& table,
+                         std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds, uint8_t kind);
+void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, WeldTable& table,
+                     std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds, uint8_t kind);
+
+// Everything extrudeLayers does before lifting.
+PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double cell,
+                               const std::optional<Paths64>& fineMask, int fineDiv);
+
+} // namespace cvl

@@ -1,0 +1,387 @@
+// A planar triangulation with a layer kind per triangle, lifted into one
+// closed solid between a bottom and a top height function.
+#include "geometry/extrude.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+namespace cvl {
+namespace {
+
+constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+uint64_t edgeKey(uint32_t a, uint32_t b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return (uint64_t(a) << 32) | b;
+}
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+struct BucketKey {
+    int64_t x = 0, y = 0;
+    bool operator==(const BucketKey&) const = default;
+};
+struct BucketHash {
+    size_t operator()(const BucketKey& k) const
+    {
+        return std::hash<uint64_t>()(uint64_t(k.x) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.y));
+    }
+};
+struct TriangleHash {
+    size_t operator()(const Triangle& t) const
+    {
+        uint64_t h = t[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ t[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ t[2];
+        return std::hash<uint64_t>()(h);
+    }
+};
+
+bool sameWinding(const Triangle& t, const Triangle& u)
+{
+    for (int r = 0; r < 3; ++r)
+        if (t[r] == u[0] && t[(r + 1) % 3] == u[1] && t[(r + 2) % 3] == u[2])
+            return true;
+    return false;
+}
+
+// Same triangle twice with the same winding: keep one. With opposite
+// windings they cancel, and both go.
+void removeDuplicates(std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds)
+{
+    std::unordered_map<Triangle, std::vector<uint32_t>, TriangleHash> seen;
+    seen.reserve(triangles.size() * 2);
+    std::vector<uint8_t> dropped(triangles.size(), 0);
+    bool any = false;
+    for (uint32_t t = 0; t < triangles.size(); ++t) {
+        Triangle key = triangles[t];
+        std::sort(key.begin(), key.end());
+        std::vector<uint32_t>& list = seen[key];
+        bool matched = false;
+        for (uint32_t u : list) {
+            if (dropped[u])
+                continue;
+            matched = true;
+            dropped[t] = 1;
+            if (!sameWinding(triangles[t], triangles[u]))
+                dropped[u] = 1;
+            any = true;
+            break;
+        }
+        if (!matched)
+            list.push_back(t);
+    }
+    if (!any)
+        return;
+    size_t w = 0;
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (dropped[t])
+            continue;
+        triangles[w] = triangles[t];
+        kinds[w] = kinds[t];
+        ++w;
+    }
+    triangles.resize(w);
+    kinds.resize(w);
+}
+
+struct Lift {
+    const std::vector<Point64>& points;
+    std::vector<std::array<double, 4>> levels;
+    std::vector<std::array<uint32_t, 4>> ids;
+    std::vector<uint8_t> slab;
+    Mesh mesh;
+};
+
+uint32_t vertexAt(Lift& L, uint32_t v, int k)
+{
+    uint32_t& id = L.ids[v][k];
+    if (id == kNone) {
+        id = uint32_t(L.mesh.vertices.size());
+        const Point64& p = L.points[v];
+        L.mesh.vertices.push_back({double(p.X) / 1000.0, double(p.Y) / 1000.0, L.levels[v][k]});
+    }
+    return id;
+}
+
+void addTriangle(Mesh& mesh, uint32_t a, uint32_t b, uint32_t c)
+{
+    if (a == b || b == c || a == c)
+        return;
+    mesh.triangles.push_back({a, b, c});
+}
+
+struct ColumnEntry {
+    int level;
+    uint32_t id;
+};
+struct Column {
+    ColumnEntry e[4];
+    int n = 0;
+};
+
+// A slab vertex brings its inner levels into every wall through it, so the
+// wall shares vertices with the slab faces there.
+Column wallColumn(Lift& L, uint32_t v, int lo, int hi)
+{
+    Column col;
+    for (int k = lo; k <= hi; ++k)
+        if (k == lo || k == hi || L.slab[v])
+            col.e[col.n++] = {k, vertexAt(L, v, k)};
+    return col;
+}
+
+// Wall between levels lo and hi along a -> b, facing right of a -> b.
+void stitchWall(Lift& L, uint32_t a, uint32_t b, int lo, int hi)
+{
+    const Column A = wallColumn(L, a, lo, hi);
+    const Column B = wallColumn(L, b, lo, hi);
+    int i = 0, j = 0;
+    while (i + 1 < A.n || j + 1 < B.n) {
+        if (j + 1 >= B.n || (i + 1 < A.n && A.e[i + 1].level < B.e[j + 1].level)) {
+            addTriangle(L.mesh, A.e[i].id, B.e[j].id, A.e[i + 1].id);
+            ++i;
+        } else {
+            addTriangle(L.mesh, A.e[i].id, B.e[j].id, B.e[j + 1].id);
+            ++j;
+        }
+    }
+}
+
+struct EdgeUse {
+    uint8_t kind;
+    uint32_t a, b;
+};
+
+void reportEdge(const std::vector<Point64>& points, const std::vector<EdgeUse>& uses)
+{
+    std::string line;
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "edge with %zu incidences:", uses.size());
+    line += buf;
+    for (const EdgeUse& u : uses) {
+        std::snprintf(buf, sizeof buf, " [L%d %.4f,%.4f->%.4f,%.4f]", int(u.kind),
+                      double(points[u.a].X) / 1000.0, double(points[u.a].Y) / 1000.0,
+                      double(points[u.b].X) / 1000.0, double(points[u.b].Y) / 1000.0);
+        line += buf;
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+void wallBoundary(Lift& L, const EdgeUse& u)
+{
+    if (u.kind == 0) {
+        stitchWall(L, u.a, u.b, 0, 3);
+    } else {
+        stitchWall(L, u.a, u.b, 0, 1);
+        stitchWall(L, u.a, u.b, 2, 3);
+    }
+}
+
+double cross2(double ux, double uy, double vx, double vy)
+{
+    return ux * vy - uy * vx;
+}
+
+// Height of the triangle over its longest side, 0 when it has no length.
+bool wellShaped(const Point64& p, const Point64& q, const Point64& r)
+{
+    const double ax = double(q.X - p.X), ay = double(q.Y - p.Y);
+    const double bx = double(r.X - p.X), by = double(r.Y - p.Y);
+    const double cx = double(r.X - q.X), cy = double(r.Y - q.Y);
+    const double longest = std::sqrt(std::max({ax * ax + ay * ay, bx * bx + by * by, cx * cx + cy * cy}));
+    if (!(longest > 0))
+        return false;
+    return std::abs(cross2(ax, ay, bx, by)) / longest >= 0.5;
+}
+
+} // namespace
+
+void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& triangles,
+                  std::vector<uint8_t>& kinds)
+{
+    struct EdgeInfo {
+        uint32_t count, a, b, tri;
+    };
+    for (int passes = 0; passes < 16;) {
+        // Edges in order of first appearance, so that a pass is reproducible.
+        std::unordered_map<uint64_t, uint32_t> slot;
+        slot.reserve(triangles.size() * 2);
+        std::vector<EdgeInfo> edges;
+        edges.reserve(triangles.size() * 2);
+        for (uint32_t t = 0; t < triangles.size(); ++t)
+            for (int e = 0; e < 3; ++e) {
+                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
+                auto [it, fresh] = slot.try_emplace(edgeKey(a, b), uint32_t(edges.size()));
+                if (fresh)
+                    edges.push_back({0, a, b, t});
+                EdgeInfo& info = edges[it->second];
+                ++info.count;
+                info.a = a;
+                info.b = b;
+                info.tri = t;
+            }
+
+        std::unordered_map<BucketKey, std::vector<uint32_t>, BucketHash> buckets;
+        std::vector<uint8_t> onBoundary(points.size(), 0);
+        for (const EdgeInfo& e : edges) {
+            if (e.count != 1)
+                continue;
+            for (uint32_t v : {e.a, e.b}) {
+                if (onBoundary[v])
+                    continue;
+                onBoundary[v] = 1;
+                buckets[{floorDiv(points[v].X, 1000), floorDiv(points[v].Y, 1000)}].push_back(v);
+            }
+        }
+
+        std::vector<uint8_t> marked(triangles.size(), 0);
+        std::vector<Triangle> queued;
+        std::vector<uint8_t> queuedKinds;
+        for (const EdgeInfo& e : edges) {
+            if (e.count != 1 || marked[e.tri])
+                continue;
+            Triangle tri = triangles[e.tri];
+            while (!(tri[0] == e.a && tri[1] == e.b))
+                std::rotate(tri.begin(), tri.begin() + 1, tri.end());
+            const uint32_t a = tri[0], b = tri[1], c = tri[2];
+            const Point64& pa = points[a];
+            const Point64& pb = points[b];
+            const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
+            const double len2 = dx * dx + dy * dy;
+            if (len2 <= 0)
+                continue;
+            uint32_t best = kNone;
+            double bestT = 0;
+            const int64_t bx0 = floorDiv(std::min(pa.X, pb.X), 1000), bx1 = floorDiv(std::max(pa.X, pb.X), 1000);
+            const int64_t by0 = floorDiv(std::min(pa.Y, pb.Y), 1000), by1 = floorDiv(std::max(pa.Y, pb.Y), 1000);
+            for (int64_t bx = bx0; bx <= bx1; ++bx)
+                for (int64_t by = by0; by <= by1; ++by) {
+                    auto it = buckets.find({bx, by});
+                    if (it == buckets.end())
+                        continue;
+                    for (uint32_t p : it->second) {
+                        if (p == a || p == b || p == c)
+                            continue;
+                        const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+                        const double t = (px * dx + py * dy) / len2;
+                        if (!(t > 1e-9 && t < 0.999999999))
+                            continue;
+                        const double cr = cross2(px, py, dx, dy);
+                        if (cr * cr > 2.25 * len2)
+                            continue;
+                        if (best == kNone || t < bestT) {
+                            best = p;
+                            bestT = t;
+                        }
+                    }
+                }
+            if (best == kNone)
+                continue;
+            if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c])) {
+                triangles[e.tri] = {a, best, c};
+                queued.push_back({best, b, c});
+                queuedKinds.push_back(kinds[e.tri]);
+            }
+            marked[e.tri] = 1;
+        }
+        if (queued.empty())
+            break;
+        triangles.insert(triangles.end(), queued.begin(), queued.end());
+        kinds.insert(kinds.end(), queuedKinds.begin(), queuedKinds.end());
+        ++passes;
+    }
+}
+
+Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle> triangles,
+                       std::vector<uint8_t> kinds, const HeightFn& bottom, const HeightFn& top,
+                       double skin, double minGap, bool repair)
+{
+    kinds.resize(triangles.size(), 0);
+    if (repair)
+        repairCracks(points, triangles, kinds);
+    removeDuplicates(triangles, kinds);
+
+    Lift L{points, {}, {}, {}, {}};
+    L.slab.assign(points.size(), 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (kinds[t] == 1)
+            for (uint32_t v : triangles[t])
+                L.slab[v] = 1;
+
+    // Heights once per point, in point order.
+    L.levels.resize(points.size());
+    for (size_t v = 0; v < points.size(); ++v) {
+        const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
+        const double zb = bottom(x, y);
+        const double zt = std::max(top(x, y), zb + minGap);
+        if (zb + skin > zt - skin - 0.1) {
+            const double m = (zb + zt) * 0.5;
+            L.levels[v] = {zb, m - 0.05, m + 0.05, zt};
+        } else {
+            L.levels[v] = {zb, zb + skin, zt - skin, zt};
+        }
+    }
+    L.ids.assign(points.size(), {kNone, kNone, kNone, kNone});
+
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const auto [t0, t1, t2] = triangles[t];
+        if (t0 == t1 || t1 == t2 || t0 == t2)
+            continue;
+        addTriangle(L.mesh, vertexAt(L, t0, 3), vertexAt(L, t1, 3), vertexAt(L, t2, 3));
+        addTriangle(L.mesh, vertexAt(L, t0, 0), vertexAt(L, t2, 0), vertexAt(L, t1, 0));
+        if (kinds[t] == 1) {
+            addTriangle(L.mesh, vertexAt(L, t0, 2), vertexAt(L, t2, 2), vertexAt(L, t1, 2));
+            addTriangle(L.mesh, vertexAt(L, t0, 1), vertexAt(L, t1, 1), vertexAt(L, t2, 1));
+        }
+    }
+
+    // Edge uses in order of first appearance.
+    std::unordered_map<uint64_t, uint32_t> slot;
+    slot.reserve(triangles.size() * 2);
+    std::vector<std::vector<EdgeUse>> uses;
+    uses.reserve(triangles.size() * 2);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
+            auto [it, fresh] = slot.try_emplace(edgeKey(a, b), uint32_t(uses.size()));
+            if (fresh)
+                uses.emplace_back();
+            uses[it->second].push_back({kinds[t], a, b});
+        }
+
+    const bool debug = std::getenv("CVL_DBG") != nullptr;
+    for (const std::vector<EdgeUse>& u : uses) {
+        if (u.size() == 1) {
+            wallBoundary(L, u[0]);
+        } else if (u.size() == 2) {
+            if (u[0].kind == u[1].kind)
+                continue;
+            // Full height meets two slabs: close the gap between the slabs.
+            const EdgeUse& full = u[0].kind == 0 ? u[0] : u[1];
+            stitchWall(L, full.a, full.b, 1, 2);
+        } else {
+            if (debug)
+                reportEdge(points, u);
+            for (const EdgeUse& e : u)
+                wallBoundary(L, e);
+        }
+    }
+    return std::move(L.mesh);
+}
+
+} // namespace cvl

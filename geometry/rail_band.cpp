@@ -1,0 +1,571 @@
+// The rail band: the outline shrunk into concentric rings, the strips between
+// consecutive rings triangulated in the plane on one shared vertex table, and
+// the triangulation lifted into a closed solid between two height functions.
+#include "geometry/rail_band.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <unordered_map>
+
+#include "geometry/extrude.h"
+#include "geometry/polygons.h"
+#include "geometry/triangulate.h"
+
+namespace cvl {
+namespace {
+
+constexpr double kFirstStep = 0.12;      // mm between the outline and the first ring
+constexpr double kStepGrowth = 1.45;
+constexpr double kMaxStep = 1.25;
+constexpr double kRingSpacing = 0.75;    // mm between resampled ring points
+constexpr double kSimplifyEps = 3;       // micrometres
+constexpr double kMinPointGap2 = 900;    // (30 micrometres)^2
+constexpr double kMinLoopArea = 2e7;     // 20 mm2 in square micrometres
+constexpr double kCos15 = 0.9659258262890683;
+constexpr double kBadTurnSine = 0.005;
+constexpr size_t kMatchLookAhead = 400;
+constexpr long kPatchReach = 4;          // steps replaced on either side of a bad one
+
+double dist2(const Point64& a, const Point64& b)
+{
+    double dx = double(a.X - b.X), dy = double(a.Y - b.Y);
+    return dx * dx + dy * dy;
+}
+
+double cross3(const Point64& a, const Point64& b, const Point64& c)
+{
+    return double(b.X - a.X) * double(c.Y - a.Y) - double(b.Y - a.Y) * double(c.X - a.X);
+}
+
+struct Bounds {
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+};
+
+Bounds boundsOf(const Path64& path)
+{
+    Bounds b;
+    for (const Point64& p : path) {
+        b.x0 = std::min<int64_t>(b.x0, p.X);
+        b.y0 = std::min<int64_t>(b.y0, p.Y);
+        b.x1 = std::max<int64_t>(b.x1, p.X);
+        b.y1 = std::max<int64_t>(b.y1, p.Y);
+    }
+    return b;
+}
+
+bool boundsWithin(const Bounds& in, const Bounds& out)
+{
+    return in.x0 >= out.x0 && in.y0 >= out.y0 && in.x1 <= out.x1 && in.y1 <= out.y1;
+}
+
+// The loops here never cross, so one point of `inner` off the boundary of
+// `outer` decides; the first such point is taken.
+bool loopInside(const Path64& inner, const Path64& outer)
+{
+    if (outer.size() < 3)
+        return false;
+    for (const Point64& p : inner) {
+        int r = pointInPolygon(p, outer);
+        if (r != -1)
+            return r == 1;
+    }
+    return false;
+}
+
+// Index of the smallest loop holding each loop, -1 for a loop on the outside.
+std::vector<int> loopParents(const std::vector<const Path64*>& loops)
+{
+    size_t n = loops.size();
+    std::vector<Bounds> box(n);
+    std::vector<double> area(n);
+    for (size_t i = 0; i < n; ++i) {
+        box[i] = boundsOf(*loops[i]);
+        area[i] = std::fabs(pathArea(*loops[i]));
+    }
+    std::vector<int> parent(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (loops[i]->empty())
+            continue;
+        for (size_t j = 0; j < n; ++j) {
+            if (i == j || area[j] <= area[i] || !boundsWithin(box[i], box[j]))
+                continue;
+            if (parent[i] >= 0 && area[j] >= area[size_t(parent[i])])
+                continue;
+            if (loopInside(*loops[i], *loops[j]))
+                parent[i] = int(j);
+        }
+    }
+    return parent;
+}
+
+std::vector<int> loopDepths(const std::vector<int>& parent)
+{
+    std::vector<int> depth(parent.size(), 0);
+    for (size_t i = 0; i < parent.size(); ++i)
+        for (int p = parent[i]; p >= 0; p = parent[size_t(p)])
+            ++depth[i];
+    return depth;
+}
+
+Path64 counterClockwise(const Path64& loop)
+{
+    Path64 out = loop;
+    if (pathArea(out) < 0)
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+// Triangulates one polygon with holes and adds its triangles counter-clockwise.
+void addPolygon(BandTriangulation& tri, const Paths64& rings)
+{
+    std::vector<std::vector<Point2>> input;
+    std::vector<Point64> flat;
+    for (const Path64& ring : rings) {
+        std::vector<Point2> r;
+        r.reserve(ring.size());
+        for (const Point64& p : ring) {
+            r.push_back({double(p.X), double(p.Y)});
+            flat.push_back(p);
+        }
+        input.push_back(std::move(r));
+    }
+    std::vector<std::array<uint32_t, 3>> tris = triangulatePolygon(input);
+    double s = 0;
+    for (const auto& t : tris)
+        s += cross3(flat[t[0]], flat[t[1]], flat[t[2]]);
+    for (const auto& t : tris) {
+        uint32_t a = tri.vertexIndex(flat[t[0]]);
+        uint32_t b = tri.vertexIndex(flat[t[1]]);
+        uint32_t c = tri.vertexIndex(flat[t[2]]);
+        if (s >= 0)
+            tri.addTriangle(a, b, c);
+        else
+            tri.addTriangle(a, c, b);
+    }
+}
+
+std::vector<double> bandOffsets(double width)
+{
+    std::vector<double> offsets{0.0};
+    double step = kFirstStep;
+    double limit = width - 0.05;
+    while (offsets.back() + step < limit) {
+        offsets.push_back(offsets.back() + step);
+        step = std::min(kMaxStep, step * kStepGrowth);
+    }
+    offsets.push_back(width);
+    return offsets;
+}
+
+void writeRingFile(const char* path, const std::vector<Paths64>& rings)
+{
+    FILE* f = std::fopen(path, "w");
+    if (!f)
+        return;
+    for (size_t r = 0; r < rings.size() && r < 6; ++r) {
+        for (const Path64& loop : rings[r]) {
+            std::fprintf(f, "# ring %zu\n", r);
+            for (const Point64& p : loop)
+                std::fprintf(f, "%.4f %.4f\n", double(p.X) / 1000.0, double(p.Y) / 1000.0);
+        }
+    }
+    std::fclose(f);
+}
+
+struct PairHash {
+    size_t operator()(const std::pair<uint32_t, uint32_t>& e) const
+    {
+        return std::hash<uint64_t>()((uint64_t(e.first) << 32) | e.second);
+    }
+};
+
+void printPlanarDiagnostics(const BandTriangulation& tri, const std::vector<Paths64>& rings)
+{
+    std::unordered_map<std::pair<uint32_t, uint32_t>, int, PairHash> uses;
+    uses.reserve(tri.triangles.size() * 3);
+    for (const auto& t : tri.triangles)
+        for (int k = 0; k < 3; ++k) {
+            uint32_t a = t[size_t(k)], b = t[size_t((k + 1) % 3)];
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    std::map<std::pair<int64_t, int64_t>, size_t> ringOf;
+    size_t loopsTotal = 0, ringPoints = 0;
+    for (size_t r = 0; r < rings.size(); ++r)
+        for (const Path64& loop : rings[r]) {
+            ++loopsTotal;
+            ringPoints += loop.size();
+            for (const Point64& p : loop)
+                ringOf[{p.X, p.Y}] = r;   // rings ascend, so the highest wins
+        }
+    std::vector<int> onRing(rings.size(), 0), crossing(rings.size(), 0);
+    size_t once = 0, many = 0;
+    for (const auto& [edge, count] : uses) {
+        if (count > 2)
+            ++many;
+        if (count != 1)
+            continue;
+        ++once;
+        const Point64& a = tri.points[edge.first];
+        const Point64& b = tri.points[edge.second];
+        auto ra = ringOf.find({a.X, a.Y}), rb = ringOf.find({b.X, b.Y});
+        if (ra == ringOf.end() || rb == ringOf.end())
+            continue;
+        if (ra->second == rb->second)
+            ++onRing[ra->second];
+        else
+            ++crossing[std::min(ra->second, rb->second)];
+    }
+    for (size_t r = 0; r < rings.size(); ++r)
+        std::fprintf(stderr, "   ring %zu: pts %zu, once-edges on ring %d, crossing %d\n", r,
+                     rings[r].empty() ? size_t(0) : rings[r][0].size(), onRing[r], crossing[r]);
+    std::set<int64_t> unique;
+    for (const Point64& p : tri.points)
+        unique.insert(int64_t(uint64_t(p.X) * 1000003u + uint64_t(p.Y)));
+    std::fprintf(stderr, "rail unique positions %zu, loops total %zu\n", unique.size(), loopsTotal);
+    std::fprintf(stderr, "rail 2D: pts %zu (ring points %zu) tris %zu edges once %zu more-than-2 %zu rings %zu\n",
+                 tri.points.size(), ringPoints, tri.triangles.size(), once, many, rings.size());
+}
+
+void printEdgeCheck(const Mesh& mesh)
+{
+    std::map<std::pair<uint32_t, uint32_t>, int> count;
+    for (const auto& t : mesh.triangles)
+        for (int k = 0; k < 3; ++k)
+            ++count[{t[size_t(k)], t[size_t((k + 1) % 3)]}];
+    int printed = 0;
+    for (const auto& [edge, n] : count) {
+        auto rev = count.find({edge.second, edge.first});
+        int r = rev == count.end() ? 0 : rev->second;
+        if (n == 1 && r == n)
+            continue;
+        const Vec3& a = mesh.vertices[edge.first];
+        const Vec3& b = mesh.vertices[edge.second];
+        std::fprintf(stderr, "   bad3d n=%d rev=%d (%.4f,%.4f,%.3f)->(%.4f,%.4f,%.3f)\n", n, r,
+                     a.x, a.y, a.z, b.x, b.y, b.z);
+        if (++printed == 6)
+            break;
+    }
+}
+
+} // namespace
+
+uint32_t BandTriangulation::vertexIndex(const Point64& p)
+{
+    auto [it, added] = pointIndex.try_emplace({p.X, p.Y}, uint32_t(points.size()));
+    if (added)
+        points.push_back(p);
+    return it->second;
+}
+
+void BandTriangulation::addTriangle(uint32_t a, uint32_t b, uint32_t c)
+{
+    if (a == b || b == c || a == c)
+        return;
+    triangles.push_back({a, b, c});
+}
+
+bool isBadTurn(const Point64& p, const Point64& q, const Point64& r)
+{
+    double ux = double(q.X - p.X), uy = double(q.Y - p.Y);
+    double vx = double(r.X - p.X), vy = double(r.Y - p.Y);
+    double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+    if (lu == 0 || lv == 0)
+        return false;
+    return ux * vy - uy * vx < -kBadTurnSine * lu * lv;
+}
+
+Path64 resampleRing(const Path64& loop, double spacing)
+{
+    size_t n = loop.size();
+    if (n < 3)
+        return loop;
+    std::vector<size_t> corners;
+    for (size_t j = 0; j < n; ++j) {
+        const Point64& prev = loop[(j + n - 1) % n];
+        const Point64& cur = loop[j];
+        const Point64& next = loop[(j + 1) % n];
+        double ax = double(cur.X - prev.X), ay = double(cur.Y - prev.Y);
+        double bx = double(next.X - cur.X), by = double(next.Y - cur.Y);
+        double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        if (la > 0 && lb > 0 && (ax * bx + ay * by) / (la * lb) < kCos15)
+            corners.push_back(j);
+    }
+    if (corners.empty())
+        corners.push_back(0);
+
+    Path64 out;
+    std::vector<double> cum;
+    for (size_t c = 0; c < corners.size(); ++c) {
+        size_t start = corners[c];
+        size_t segs = corners.size() == 1 ? n : (corners[(c + 1) % corners.size()] + n - start) % n;
+        cum.assign(1, 0.0);
+        for (size_t s = 0; s < segs; ++s)
+            cum.push_back(cum.back() + std::sqrt(dist2(loop[(start + s) % n], loop[(start + s + 1) % n])));
+        double total = cum.back();
+        long count = std::max(1L, std::lround(total / (1000.0 * spacing)));
+        size_t j = 0;
+        for (long t = 0; t < count; ++t) {
+            double at = total * double(t) / double(count);
+            while (at > cum[j + 1] && j + 1 < segs)
+                ++j;
+            const Point64& a = loop[(start + j) % n];
+            const Point64& b = loop[(start + j + 1) % n];
+            double len = cum[j + 1] - cum[j];
+            double f = len > 0 ? (at - cum[j]) / len : 0.0;
+            out.push_back(Point64(a.X + std::llrint(f * double(b.X - a.X)),
+                                  a.Y + std::llrint(f * double(b.Y - a.Y))));
+        }
+    }
+    return out;
+}
+
+Paths64 cleanRing(const Paths64& paths)
+{
+    // Holes are told by nesting rather than by winding, so a hole stays a hole
+    // whatever way the caller wound it.
+    std::vector<const Path64*> refs;
+    for (const Path64& p : paths)
+        refs.push_back(&p);
+    std::vector<int> depth = loopDepths(loopParents(refs));
+
+    Paths64 out;
+    for (size_t k = 0; k < paths.size(); ++k) {
+        Path64 simple = simplifyPath(paths[k], kSimplifyEps, true);
+        Path64 kept;
+        for (const Point64& p : simple)
+            if (kept.empty() || dist2(p, kept.back()) >= kMinPointGap2)
+                kept.push_back(p);
+        while (kept.size() > 3 && dist2(kept.back(), kept.front()) < kMinPointGap2)
+            kept.pop_back();
+        if (kept.size() < 3)
+            continue;
+        double area = pathArea(kept);
+        if (std::fabs(area) < kMinLoopArea)
+            continue;
+        bool hole = depth[k] % 2 == 1;
+        if ((area < 0) != hole)
+            std::reverse(kept.begin(), kept.end());
+        out.push_back(resampleRing(kept, kRingSpacing));
+    }
+    return out;
+}
+
+bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
+{
+    size_t n = A.size(), m = B.size();
+    if (n == 0 || m == 0)
+        return false;
+
+    size_t start = 0;
+    if (m >= 2) {
+        double best = dist2(A[0], B[0]);
+        for (size_t k = 1; k < m; ++k) {
+            double d = dist2(A[0], B[k]);
+            if (d < best) {
+                best = d;
+                start = k;
+            }
+        }
+    }
+    auto inner = [&](size_t pos) -> const Point64& { return B[(start + pos) % m]; };
+
+    // Each outer point matched to the nearest inner position, never going back.
+    std::vector<size_t> match(n + 1);
+    match[0] = 0;
+    for (size_t j = 1; j < n; ++j) {
+        size_t lo = match[j - 1], hi = std::min(lo + kMatchLookAhead, m);
+        size_t best = lo;
+        double bestD = dist2(A[j], inner(lo));
+        for (size_t p = lo + 1; p <= hi; ++p) {
+            double d = dist2(A[j], inner(p));
+            if (d < bestD) {
+                bestD = d;
+                best = p;
+            }
+        }
+        match[j] = best;
+    }
+    match[n] = m;
+
+    struct Step {
+        size_t b, i;
+        bool outer;
+        bool bad;
+    };
+    auto corners = [&](const Step& s) -> std::array<Point64, 3> {
+        if (s.outer)
+            return {A[s.b % n], A[(s.b + 1) % n], inner(s.i)};
+        return {A[s.b % n], inner(s.i + 1), inner(s.i)};
+    };
+    std::vector<Step> steps;
+    steps.reserve(n + m);
+    bool anyBad = false;
+    for (size_t b = 0, i = 0; b < n || i < m;) {
+        Step s{b, i, i >= m || (b < n && i + 1 >= match[b + 1]), false};
+        auto c = corners(s);
+        s.bad = isBadTurn(c[0], c[1], c[2]);
+        anyBad = anyBad || s.bad;
+        steps.push_back(s);
+        if (s.outer)
+            ++b;
+        else
+            ++i;
+    }
+    auto addStep = [&](const Step& s) {
+        auto c = corners(s);
+        uint32_t a = tri.vertexIndex(c[0]), b = tri.vertexIndex(c[1]), d = tri.vertexIndex(c[2]);
+        tri.addTriangle(a, b, d);
+    };
+    if (!anyBad) {
+        for (const Step& s : steps)
+            addStep(s);
+        return true;
+    }
+
+    long count = long(steps.size());
+    std::vector<bool> marked(steps.size(), false);
+    for (long s = 0; s < count; ++s)
+        if (steps[size_t(s)].bad)
+            for (long d = -kPatchReach; d <= kPatchReach; ++d)
+                marked[size_t(((s + d) % count + count) % count)] = true;
+    long first = 0;
+    while (first < count && marked[size_t(first)])
+        ++first;
+    if (first == count)
+        return false;
+
+    // Runs of marked steps, as (first step, last step), starting after an unmarked one.
+    struct Run {
+        size_t p, q;
+    };
+    std::vector<Run> runs;
+    std::vector<size_t> order;
+    for (long k = 0; k < count;) {
+        size_t s = size_t((first + k) % count);
+        if (!marked[s]) {
+            order.push_back(s);
+            ++k;
+            continue;
+        }
+        size_t p = s;
+        while (k + 1 < count && marked[size_t((first + k + 1) % count)])
+            ++k;
+        size_t q = size_t((first + k) % count);
+        ++k;
+        order.push_back(steps.size() + runs.size());
+        runs.push_back({p, q});
+    }
+
+    // A patch spanning a whole loop would repeat its points: leave the strip to the fallback.
+    std::vector<Paths64> patches;
+    for (const Run& r : runs) {
+        const Step& sp = steps[r.p];
+        const Step& sq = steps[r.q];
+        size_t bEnd = sq.b + (sq.outer ? 1 : 0);
+        size_t iEnd = sq.i + (sq.outer ? 0 : 1);
+        if (r.q < r.p) {
+            bEnd += n;
+            iEnd += m;
+        }
+        if (bEnd - sp.b >= n || iEnd - sp.i >= m)
+            return false;
+        Path64 poly;
+        for (size_t b = sp.b; b <= bEnd; ++b)
+            poly.push_back(A[b % n]);
+        for (size_t i = iEnd + 1; i-- > sp.i;)
+            poly.push_back(inner(i % m));
+        patches.push_back({poly});
+    }
+    for (size_t o : order) {
+        if (o < steps.size())
+            addStep(steps[o]);
+        else
+            addPolygon(tri, patches[o - steps.size()]);
+    }
+    return true;
+}
+
+void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes)
+{
+    for (const Path64& outer : outers) {
+        Paths64 rings{outer};
+        for (const Path64& hole : holes)
+            if (!hole.empty() && loopInside(hole, outer))
+                rings.push_back(hole);
+        addPolygon(tri, rings);
+    }
+}
+
+Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, const HeightFn& top)
+{
+    if (outline.empty() || !(width > 0))
+        return {};
+    std::vector<double> offsets = bandOffsets(width);
+
+    // An opening drops slivers narrower than about 2 mm, a closing fills
+    // notches; both keep the rings free of features the band cannot follow.
+    Paths64 base = offsetPaths(outline, -1.0, true);
+    base = offsetPaths(base, 1.0, true);
+    base = offsetPaths(base, 0.25, true);
+    base = offsetPaths(base, -0.25, true);
+    base = cleanRing(dropSmallPaths(base, 50.0));
+
+    std::vector<Paths64> rings;
+    for (double d : offsets) {
+        rings.push_back(d == 0 ? base : cleanRing(offsetPaths(base, -d, true)));
+        if (rings.back().empty())
+            break;
+    }
+    if (const char* path = std::getenv("CVL_DBG_RINGS"))
+        writeRingFile(path, rings);
+    bool debug = std::getenv("CVL_DBG") != nullptr;
+
+    // The strip between two rings is the even-odd fill of the loops of both:
+    // every loop crossed enters or leaves it. Each face at even depth is an
+    // outer loop with its direct children as holes; one child from the other
+    // ring makes an annulus that can be zipped.
+    BandTriangulation tri;
+    for (size_t k = 0; k + 1 < rings.size(); ++k) {
+        std::vector<const Path64*> loops;
+        std::vector<size_t> ringOf;
+        for (size_t r = k; r <= k + 1; ++r)
+            for (const Path64& loop : rings[r])
+                if (!loop.empty()) {
+                    loops.push_back(&loop);
+                    ringOf.push_back(r);
+                }
+        std::vector<int> parent = loopParents(loops);
+        std::vector<int> depth = loopDepths(parent);
+        for (size_t f = 0; f < loops.size(); ++f) {
+            if (depth[f] % 2 != 0)
+                continue;
+            Paths64 children;
+            size_t otherRing = 0;
+            for (size_t c = 0; c < loops.size(); ++c)
+                if (parent[c] == int(f)) {
+                    children.push_back(*loops[c]);
+                    otherRing += ringOf[c] != ringOf[f] ? 1 : 0;
+                }
+            if (children.size() == 1 && otherRing == 1 &&
+                zipRings(tri, counterClockwise(*loops[f]), counterClockwise(children[0])))
+                continue;
+            if (debug)
+                std::fprintf(stderr, "rail annulus %zu (d=%.3f..%.3f): earcut on one loop (%zu inner loops)\n",
+                             k, offsets[k], offsets[k + 1], children.size());
+            earcutAnnulus(tri, {*loops[f]}, children);
+        }
+    }
+    if (debug)
+        printPlanarDiagnostics(tri, rings);
+
+    std::vector<uint8_t> kinds(tri.triangles.size(), 0);
+    Mesh mesh = liftTriangulation(tri.points, tri.triangles, std::move(kinds), bottom, top, 0.0, 0.05, false);
+    if (debug)
+        printEdgeCheck(mesh);
+    return mesh;
+}
+
+} // namespace cvl
