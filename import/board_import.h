@@ -22,4 +22,11 @@ double sampleGrid(const Board& board, const std::vector<float>& grid, double x, 
 Paths64 contourGrid(const std::vector<float>& values, int nx, int ny,
                     double x0, double y0, double cell);
 
+// Side of the square triangle bins for a board of this size and triangle count.
+double binCellFor(double length, double width, size_t triangleCount);
+// The measuring half of loadBoard on a placed board (length and width set):
+// bins, height grid with mask, measures, hole filling, outline. threads 0 uses
+// every core; the result is the same for any count.
+void measureBoard(Board& board, double cell, int threads = 0);
+
 } // namespace cvl

@@ -1,12 +1,101 @@
+// Design file in, closed board mesh out: a band along the outline and the
+// inner body, both between the design's bottom and deck, joined into one solid.
 #include "import/s3dx.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "geometry/extrude.h"
+#include "geometry/mesh_ops.h"
+#include "geometry/polygons.h"
+#include "geometry/rail_band.h"
+#include "geometry/solid.h"
+#include "geometry/stl.h"
+#include "import/s3dx_read.h"
+#include "import/s3dx_surface.h"
 
 namespace cvl {
 
-std::vector<Tri> importS3dx(const std::string& path, S3dxInfo&)
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kRailBand = 30.0;     // mm
+constexpr double kBodyInset = 29.7;    // mm, overlaps the band by 0.3 mm
+
+void debugTimer(Clock::time_point start, const char* label)
 {
-    throw std::runtime_error("Esta versión todavía no lee archivos de diseño Shape3d: " + path);
+    if (!std::getenv("CVL_DBG"))
+        return;
+    double s = std::chrono::duration<double>(Clock::now() - start).count();
+    std::fprintf(stderr, "  s3dx %s: %.2fs\n", label, s);
+}
+
+// Half outline and its mirror image, without repeating centre-line points.
+Path64 outlinePath(const std::vector<Vec3>& outline)
+{
+    Path64 path;
+    path.reserve(outline.size() * 2);
+    for (const Vec3& p : outline)
+        path.push_back({llrint(p.x * 10 * 1000), llrint(p.y * 10 * 1000)});
+    for (size_t k = outline.size(); k-- > 0;)
+        if (std::abs(outline[k].y) > 1e-6)
+            path.push_back({llrint(outline[k].x * 10 * 1000), llrint(-outline[k].y * 10 * 1000)});
+    return path;
+}
+
+} // namespace
+
+std::vector<Tri> importS3dx(const std::string& path, S3dxInfo& info)
+{
+    S3dxDesign design = readS3dxFile(path, info);
+
+    auto start = Clock::now();
+    std::shared_ptr<const SurfaceTable> table = buildSurfaceTable(design);
+    debugTimer(start, "tabla de cortes");
+    info.surface = surfaceFunction(table);
+
+    Paths64 region = dropSmallPaths(uniteAll(Paths64{outlinePath(design.outline)}), 100);
+    if (region.empty())
+        throw std::runtime_error("El contorno del .s3dx no forma una superficie cerrada.");
+
+    const SurfaceTable& t = *table;
+    HeightFn bottom = [&t](double x, double y) { return surfaceHeight(t, x, y, false); };
+    HeightFn top = [&t](double x, double y) { return surfaceHeight(t, x, y, true); };
+
+    Mesh band = meshRailBand(region, kRailBand, bottom, top);
+    Mesh body = extrudeRegion(offsetPaths(region, -kBodyInset, true), bottom, top, 6.0, 0.05,
+                              std::nullopt, 8);
+
+    if (const char* railFile = std::getenv("CVL_DBG_RAIL")) {
+        writeStl(railFile, band, "rail");
+        std::fprintf(stderr, "rail bad edges %zu inner bad %zu\n", size_t(countBadEdges(band)),
+                     size_t(countBadEdges(body)));
+    }
+
+    Mesh board;
+    bool bandOk = false, bodyOk = false;
+    Solid bandSolid = meshToSolid(band, &bandOk);
+    Solid bodySolid = meshToSolid(body, &bodyOk);
+    std::optional<Solid> joined;
+    if (bandOk && bodyOk)
+        joined = uniteSolids(bandSolid, bodySolid);
+    if (joined) {
+        board = solidToMesh(*joined);
+    } else {
+        board = std::move(band);
+        appendMesh(board, body);
+    }
+    debugTimer(start, "malla");
+
+    std::vector<Tri> tris;
+    tris.reserve(board.triangles.size());
+    for (const auto& tri : board.triangles)
+        tris.push_back({board.vertices[tri[0]], board.vertices[tri[1]], board.vertices[tri[2]]});
+    return tris;
 }
 
 } // namespace cvl

@@ -1,0 +1,78 @@
+// Time of the rail band on a generated board outline and on the real boards.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "geometry/mesh_ops.h"
+#include "geometry/polygons.h"
+#include "geometry/rail_band.h"
+#include "geometry/stl.h"
+
+using namespace cvl;
+
+namespace {
+
+Paths64 generatedOutline()
+{
+    Path64 loop;
+    const int n = 400;
+    for (int k = 0; k <= n; ++k) {     // lower side, tail to nose
+        double x = 1800.0 * k / n, t = (x / 1800.0 - 0.45) / 0.55;
+        loop.push_back(Point64(toUnits(x), toUnits(-250.0 * std::sqrt(std::max(0.0, 1.0 - t * t)))));
+    }
+    for (int k = n - 1; k >= 0; --k) {  // upper side back to the tail
+        double x = 1800.0 * k / n, t = (x / 1800.0 - 0.45) / 0.55;
+        loop.push_back(Point64(toUnits(x), toUnits(250.0 * std::sqrt(std::max(0.0, 1.0 - t * t)))));
+    }
+    return {loop};
+}
+
+Paths64 stlOutline(const std::string& path)
+{
+    Paths64 tris;
+    for (const Tri& t : readStl(path)) {
+        Path64 p{Point64(toUnits(t.a.x), toUnits(t.a.z)), Point64(toUnits(t.b.x), toUnits(t.b.z)),
+                 Point64(toUnits(t.c.x), toUnits(t.c.z))};
+        if (pathArea(p) < 0)
+            std::reverse(p.begin(), p.end());
+        if (pathArea(p) != 0)
+            tris.push_back(p);
+    }
+    return uniteAll(tris);
+}
+
+void run(const std::string& name, const Paths64& outline, double width)
+{
+    auto flat = [](double z) { return HeightFn([z](double, double) { return z; }); };
+    const int reps = 3;
+    double best = 1e300;
+    Mesh m;
+    for (int r = 0; r < reps; ++r) {
+        auto t0 = std::chrono::steady_clock::now();
+        m = meshRailBand(outline, width, flat(0), flat(10));
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::printf("%-24s width %5.1f  %8.3f s  %8zu triangles  bad edges %llu\n", name.c_str(), width, best,
+                m.triangles.size(), (unsigned long long)countBadEdges(m));
+}
+
+} // namespace
+
+int main()
+{
+    Paths64 board = generatedOutline();
+    run("generated 1800x500", board, 30);
+    run("generated 1800x500", board, 6);
+    std::filesystem::path dir = std::filesystem::path(CVL_TESTDATA) / "stl";
+    if (std::filesystem::is_directory(dir))
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            if (e.path().extension() == ".stl") {
+                Paths64 outline = stlOutline(e.path().string());
+                run(e.path().filename().string(), outline, 30);
+                run(e.path().filename().string(), outline, 6);
+            }
+    return 0;
+}

@@ -1,0 +1,859 @@
+// Solids as closed CGAL surface meshes over the inexact-constructions kernel,
+// which is safe on separate data from several threads. Booleans run on
+// copies, since corefinement refines its inputs. Clipping by a box is done
+// here plane by plane: corefinement against a plane leaves the cut points
+// off the plane by rounding, and later booleans then see self-intersections.
+#include "geometry/solid.h"
+
+#include "geometry/triangulate.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/convex_hull_3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <tuple>
+
+namespace cvl {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Point3 = K::Point_3;
+using SurfaceMesh = CGAL::Surface_mesh<Point3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+struct SolidSurface {
+    SurfaceMesh mesh;
+    CGAL::Bbox_3 bounds;
+};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct DirectedEdge {
+    uint64_t key;   // from << 32 | to
+    uint32_t tri;
+};
+
+uint64_t edgeKey(uint32_t from, uint32_t to)
+{
+    return (uint64_t(from) << 32) | to;
+}
+
+CGAL::Bbox_3 meshBox(const SurfaceMesh& mesh)
+{
+    CGAL::Bbox_3 box;
+    for (auto v : mesh.vertices())
+        box += mesh.point(v).bbox();
+    return box;
+}
+
+// Takes ownership of a closed surface; no faces gives the empty solid.
+Solid wrap(SurfaceMesh&& mesh)
+{
+    if (mesh.number_of_faces() == 0)
+        return {};
+    if (mesh.has_garbage())
+        mesh.collect_garbage();
+    if (!CGAL::is_triangle_mesh(mesh))
+        PMP::triangulate_faces(mesh);
+    auto surface = std::make_shared<SolidSurface>();
+    surface->bounds = meshBox(mesh);
+    surface->mesh = std::move(mesh);
+    return {std::move(surface)};
+}
+
+std::vector<DirectedEdge> sortedEdges(const Mesh& mesh)
+{
+    std::vector<DirectedEdge> edges;
+    edges.reserve(mesh.triangles.size() * 3);
+    for (uint32_t t = 0; t < mesh.triangles.size(); ++t) {
+        const auto& tri = mesh.triangles[t];
+        for (int k = 0; k < 3; ++k)
+            edges.push_back({edgeKey(tri[k], tri[(k + 1) % 3]), t});
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const DirectedEdge& a, const DirectedEdge& b) { return a.key < b.key; });
+    return edges;
+}
+
+size_t edgeCount(const std::vector<DirectedEdge>& edges, uint64_t key)
+{
+    auto cmp = [](const DirectedEdge& e, uint64_t k) { return e.key < k; };
+    auto first = std::lower_bound(edges.begin(), edges.end(), key, cmp);
+    size_t n = 0;
+    while (first != edges.end() && first->key == key) {
+        ++n;
+        ++first;
+    }
+    return n;
+}
+
+// The topological test: finite coordinates, indices in range, every directed
+// edge paired with exactly one opposite. Vertices of unpaired edges go to `open`.
+SolidStatus checkMesh(const Mesh& mesh, const std::vector<DirectedEdge>& edges,
+                      std::vector<uint32_t>* open)
+{
+    for (const Vec3& v : mesh.vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            return SolidStatus::NonFiniteVertex;
+    const size_t n = mesh.vertices.size();
+    for (const auto& tri : mesh.triangles)
+        if (tri[0] >= n || tri[1] >= n || tri[2] >= n)
+            return SolidStatus::VertexOutOfBounds;
+    SolidStatus status = SolidStatus::Ok;
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j].key == edges[i].key)
+            ++j;
+        const uint32_t from = uint32_t(edges[i].key >> 32);
+        const uint32_t to = uint32_t(edges[i].key);
+        if (j - i != 1 || from == to || edgeCount(edges, edgeKey(to, from)) != 1) {
+            status = SolidStatus::NotManifold;
+            if (!open)
+                return status;
+            open->push_back(from);
+            open->push_back(to);
+        }
+        i = j;
+    }
+    return status;
+}
+
+uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t i)
+{
+    while (parent[i] != i)
+        i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// Welds coincident vertices among `open` (within the rounding of the mesh's
+// scale); returns whether any index changed.
+bool weldOpen(Mesh& mesh, std::vector<uint32_t> open)
+{
+    std::sort(open.begin(), open.end());
+    open.erase(std::unique(open.begin(), open.end()), open.end());
+    double scale = 0;
+    for (const Vec3& v : mesh.vertices)
+        scale = std::max({scale, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    const double tol = scale * 1e-12;
+    const auto& p = mesh.vertices;
+    std::sort(open.begin(), open.end(), [&](uint32_t a, uint32_t b) { return p[a].x < p[b].x; });
+    std::vector<uint32_t> parent(p.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    bool changed = false;
+    for (size_t i = 0; i < open.size(); ++i) {
+        const Vec3& a = p[open[i]];
+        for (size_t j = i + 1; j < open.size() && p[open[j]].x - a.x <= tol; ++j) {
+            const Vec3& b = p[open[j]];
+            if (std::abs(b.y - a.y) > tol || std::abs(b.z - a.z) > tol)
+                continue;
+            uint32_t ra = findRoot(parent, open[i]), rb = findRoot(parent, open[j]);
+            if (ra == rb)
+                continue;
+            parent[std::max(ra, rb)] = std::min(ra, rb);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    for (auto& tri : mesh.triangles)
+        for (auto& i : tri)
+            i = findRoot(parent, i);
+    return true;
+}
+
+// Builds the surface of a mesh that passed checkMesh. A vertex where several
+// fans of triangles meet only at a point gets one copy per fan, since the
+// surface mesh holds manifold vertices only.
+std::optional<SurfaceMesh> buildSurface(const Mesh& mesh, const std::vector<DirectedEdge>& edges)
+{
+    const size_t corners = mesh.triangles.size() * 3;
+    auto cmp = [](const DirectedEdge& e, uint64_t k) { return e.key < k; };
+    std::vector<uint32_t> cornerVertex(corners, UINT32_MAX);
+    std::vector<uint32_t> firstFan(mesh.vertices.size(), UINT32_MAX);
+    uint32_t count = 0;
+    std::vector<uint32_t> source;   // input vertex of each surface vertex
+    for (size_t c0 = 0; c0 < corners; ++c0) {
+        if (cornerVertex[c0] != UINT32_MAX)
+            continue;
+        const uint32_t v = mesh.triangles[c0 / 3][c0 % 3];
+        uint32_t id;
+        if (firstFan[v] == UINT32_MAX)
+            firstFan[v] = id = count++;
+        else
+            id = count++;
+        source.push_back(v);
+        // Walk the fan around v: from the corner of v in t, the edge v -> w is
+        // paired with w -> v in the next triangle of the fan.
+        size_t c = c0;
+        while (cornerVertex[c] == UINT32_MAX) {
+            cornerVertex[c] = id;
+            const auto& tri = mesh.triangles[c / 3];
+            const uint32_t w = tri[(c % 3 + 1) % 3];
+            auto e = std::lower_bound(edges.begin(), edges.end(), edgeKey(w, v), cmp);
+            const auto& next = mesh.triangles[e->tri];
+            const int k = next[0] == v ? 0 : next[1] == v ? 1 : 2;
+            c = size_t(e->tri) * 3 + k;
+        }
+    }
+    SurfaceMesh out;
+    out.reserve(count, corners / 2, mesh.triangles.size());
+    for (uint32_t v : source) {
+        const Vec3& p = mesh.vertices[v];
+        out.add_vertex(Point3(p.x, p.y, p.z));
+    }
+    for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+        const auto f = out.add_face(SurfaceMesh::Vertex_index(cornerVertex[3 * t]),
+                                    SurfaceMesh::Vertex_index(cornerVertex[3 * t + 1]),
+                                    SurfaceMesh::Vertex_index(cornerVertex[3 * t + 2]));
+        if (f == SurfaceMesh::null_face())
+            return std::nullopt;
+    }
+    return out;
+}
+
+// Exact at multiples of 90 degrees.
+void sinCos(double deg, double& s, double& c)
+{
+    if (std::fmod(deg, 90.0) == 0.0) {
+        static constexpr double kSin[4] = {0, 1, 0, -1};
+        int q = int(std::fmod(deg / 90.0, 4.0));
+        if (q < 0)
+            q += 4;
+        s = kSin[q];
+        c = kSin[(q + 1) % 4];
+        return;
+    }
+    s = std::sin(deg * kPi / 180.0);
+    c = std::cos(deg * kPi / 180.0);
+}
+
+template <class F>
+Solid transformSolid(const Solid& solid, F f)
+{
+    if (isEmpty(solid))
+        return {};
+    SurfaceMesh mesh = solid.surface->mesh;
+    for (auto v : mesh.vertices())
+        mesh.point(v) = f(mesh.point(v));
+    return wrap(std::move(mesh));
+}
+
+// Inside tests of the solid library draw random rays from a per-thread
+// generator seeded by the clock; a fixed seed per operation keeps results
+// the same from run to run and from thread to thread.
+void fixRandom()
+{
+    CGAL::get_default_random() = CGAL::Random(20240611);
+}
+
+// An axis-aligned half-space: keeps sign * (coordinate - value) < 0.
+struct Cut {
+    int axis;
+    double value, sign;
+};
+
+double coord(const Vec3& p, int axis)
+{
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
+// Cuts a closed mesh by the plane of `cut` and closes the cut with a flat cap.
+// New points get the plane's coordinate exactly, so the cap is flat and
+// meets the neighbouring solids without gaps. A vertex on the plane counts
+// as cut away; the kept triangles then end on a copy of it. Returns false
+// when the cap cannot be closed.
+bool cutMesh(Mesh& mesh, const Cut& cut)
+{
+    const size_t n = mesh.vertices.size();
+    std::vector<double> d(n);
+    for (size_t i = 0; i < n; ++i)
+        d[i] = cut.sign * (coord(mesh.vertices[i], cut.axis) - cut.value);
+    auto onPlane = [&](Vec3 p) {
+        (cut.axis == 0 ? p.x : cut.axis == 1 ? p.y : p.z) = cut.value;
+        mesh.vertices.push_back(p);
+        return uint32_t(mesh.vertices.size() - 1);
+    };
+    std::vector<uint32_t> copy(n, UINT32_MAX);
+    std::vector<std::pair<uint64_t, uint32_t>> crossings;   // sorted by edge
+    auto crossing = [&](uint32_t in, uint32_t out) {
+        if (d[out] == 0) {
+            if (copy[out] == UINT32_MAX)
+                copy[out] = onPlane(mesh.vertices[out]);
+            return copy[out];
+        }
+        const uint64_t key = edgeKey(std::min(in, out), std::max(in, out));
+        auto it = std::lower_bound(crossings.begin(), crossings.end(), std::make_pair(key, 0u));
+        if (it != crossings.end() && it->first == key)
+            return it->second;
+        const Vec3 a = mesh.vertices[in], b = mesh.vertices[out];
+        const double t = d[in] / (d[in] - d[out]);
+        const uint32_t v = onPlane({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+        crossings.insert(it, {key, v});
+        return v;
+    };
+    std::vector<std::array<uint32_t, 3>> kept;
+    kept.reserve(mesh.triangles.size());
+    for (const auto& tri : mesh.triangles) {
+        const bool in[3] = {d[tri[0]] < 0, d[tri[1]] < 0, d[tri[2]] < 0};
+        if (in[0] && in[1] && in[2]) {
+            kept.push_back(tri);
+            continue;
+        }
+        if (!in[0] && !in[1] && !in[2])
+            continue;
+        uint32_t poly[4];
+        int m = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int l = (k + 1) % 3;
+            if (in[k])
+                poly[m++] = tri[k];
+            if (in[k] != in[l]) {
+                const uint32_t v = in[k] ? crossing(tri[k], tri[l]) : crossing(tri[l], tri[k]);
+                if (m == 0 || poly[m - 1] != v)
+                    poly[m++] = v;
+            }
+        }
+        if (m > 1 && poly[m - 1] == poly[0])
+            --m;
+        for (int k = 1; k + 1 < m; ++k)
+            kept.push_back({poly[0], poly[k], poly[k + 1]});
+    }
+    // Edges of a sliver may cross the plane at the very same point: one
+    // vertex there, and the triangles that collapse with it go.
+    std::vector<uint32_t> fresh(mesh.vertices.size() - n), same(mesh.vertices.size());
+    std::iota(fresh.begin(), fresh.end(), uint32_t(n));
+    std::iota(same.begin(), same.end(), 0u);
+    auto less = [&](uint32_t a, uint32_t b) {
+        const Vec3 &p = mesh.vertices[a], &q = mesh.vertices[b];
+        return std::tie(p.x, p.y, p.z, a) < std::tie(q.x, q.y, q.z, b);
+    };
+    std::sort(fresh.begin(), fresh.end(), less);
+    for (size_t i = 1; i < fresh.size(); ++i) {
+        const Vec3 &p = mesh.vertices[fresh[i]], &q = mesh.vertices[fresh[i - 1]];
+        if (p.x == q.x && p.y == q.y && p.z == q.z)
+            same[fresh[i]] = same[fresh[i - 1]];
+    }
+    mesh.triangles.clear();
+    for (auto t : kept) {
+        for (auto& i : t)
+            i = same[i];
+        if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0])
+            mesh.triangles.push_back(t);
+    }
+    if (mesh.triangles.empty())
+        return true;
+
+    // The cap: the kept edges without a partner lie on the plane and form
+    // closed rings; triangulate them and turn the cap to face the cut side.
+    std::vector<uint64_t> edges;
+    for (const auto& t : mesh.triangles)
+        for (int k = 0; k < 3; ++k)
+            edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<uint32_t, uint32_t>> open;   // (from, to), sorted by from
+    for (uint64_t e : edges) {
+        const uint32_t from = uint32_t(e >> 32), to = uint32_t(e);
+        if (!std::binary_search(edges.begin(), edges.end(), edgeKey(to, from)))
+            open.push_back({from, to});
+    }
+    if (open.empty())
+        return true;
+    const int u = (cut.axis + 1) % 3, w = (cut.axis + 2) % 3;   // (u, w, axis) right-handed
+    std::vector<bool> used(open.size(), false);
+    std::vector<std::vector<Point2>> rings;
+    std::vector<uint32_t> ringVertex;
+    for (size_t s0 = 0; s0 < open.size(); ++s0) {
+        if (used[s0])
+            continue;
+        std::vector<Point2> ring;
+        size_t e = s0;
+        while (true) {
+            used[e] = true;
+            const Vec3& p = mesh.vertices[open[e].first];
+            ring.push_back({coord(p, u), coord(p, w)});
+            ringVertex.push_back(open[e].first);
+            const uint32_t next = open[e].second;
+            if (next == open[s0].first)
+                break;
+            auto it = std::lower_bound(open.begin(), open.end(), std::make_pair(next, 0u));
+            while (it != open.end() && it->first == next && used[it - open.begin()])
+                ++it;
+            if (it == open.end() || it->first != next)
+                return false;
+            e = size_t(it - open.begin());
+        }
+        rings.push_back(std::move(ring));
+    }
+    const auto caps = triangulatePolygon(rings);
+    if (caps.empty())
+        return false;
+    for (const auto& t : caps) {
+        const uint32_t a = ringVertex[t[0]], b = ringVertex[t[1]], c = ringVertex[t[2]];
+        if (cut.sign > 0)
+            mesh.triangles.push_back({a, b, c});
+        else
+            mesh.triangles.push_back({a, c, b});
+    }
+    return true;
+}
+
+enum class Op { Union, Difference, Intersection };
+
+Solid joinDisjoint(const Solid& a, const Solid& b)
+{
+    SurfaceMesh mesh = a.surface->mesh;
+    mesh += b.surface->mesh;
+    return wrap(std::move(mesh));
+}
+
+std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
+{
+    const bool emptyA = isEmpty(a), emptyB = isEmpty(b);
+    const bool apart = emptyA || emptyB || !CGAL::do_overlap(a.surface->bounds, b.surface->bounds);
+    switch (op) {
+    case Op::Union:
+        if (emptyA)
+            return b;
+        if (emptyB)
+            return a;
+        if (apart)
+            return joinDisjoint(a, b);
+        break;
+    case Op::Difference:
+        if (apart)
+            return a;
+        break;
+    case Op::Intersection:
+        if (apart)
+            return Solid{};
+        break;
+    }
+    SurfaceMesh m1 = a.surface->mesh, m2 = b.surface->mesh, out;
+    fixRandom();
+    try {
+        const auto np = CGAL::parameters::throw_on_self_intersection(true);
+        bool ok = false;
+        switch (op) {
+        case Op::Union: ok = PMP::corefine_and_compute_union(m1, m2, out, np); break;
+        case Op::Difference: ok = PMP::corefine_and_compute_difference(m1, m2, out, np); break;
+        case Op::Intersection: ok = PMP::corefine_and_compute_intersection(m1, m2, out, np); break;
+        }
+        if (!ok)
+            return std::nullopt;
+        return wrap(std::move(out));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Solid validMesh(const Mesh& mesh)
+{
+    return meshToSolid(mesh);
+}
+
+} // namespace
+
+bool isEmpty(const Solid& solid)
+{
+    return !solid.surface || solid.surface->mesh.number_of_faces() == 0;
+}
+
+size_t triangleCount(const Solid& solid)
+{
+    return solid.surface ? solid.surface->mesh.number_of_faces() : 0;
+}
+
+void solidBounds(const Solid& solid, Vec3& min, Vec3& max)
+{
+    if (isEmpty(solid)) {
+        min = {1e300, 1e300, 1e300};
+        max = {-1e300, -1e300, -1e300};
+        return;
+    }
+    const CGAL::Bbox_3& b = solid.surface->bounds;
+    min = {b.xmin(), b.ymin(), b.zmin()};
+    max = {b.xmax(), b.ymax(), b.zmax()};
+}
+
+Solid solidCube(const Vec3& size, bool center)
+{
+    if (!(size.x > 0) || !(size.y > 0) || !(size.z > 0))
+        return {};
+    const Vec3 o = center ? Vec3{-size.x / 2, -size.y / 2, -size.z / 2} : Vec3{};
+    Mesh mesh;
+    for (int i = 0; i < 8; ++i)   // bit 0: x, bit 1: y, bit 2: z
+        mesh.vertices.push_back({o.x + (i & 1 ? size.x : 0), o.y + (i & 2 ? size.y : 0),
+                                 o.z + (i & 4 ? size.z : 0)});
+    mesh.triangles = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                      {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    return validMesh(mesh);
+}
+
+Solid solidCylinder(double height, double radius, int segments, bool center)
+{
+    if (!(height > 0) || !(radius > 0))
+        return {};
+    const uint32_t n = uint32_t(std::max(segments, 3));
+    const double z0 = center ? -height / 2 : 0, z1 = center ? height / 2 : height;
+    Mesh mesh;
+    mesh.vertices.resize(2 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+        double s, c;
+        sinCos(360.0 * i / n, s, c);
+        mesh.vertices[i] = {radius * c, radius * s, z0};
+        mesh.vertices[n + i] = {radius * c, radius * s, z1};
+    }
+    for (uint32_t i = 1; i + 1 < n; ++i) {
+        mesh.triangles.push_back({0, i + 1, i});
+        mesh.triangles.push_back({n, n + i, n + i + 1});
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t j = (i + 1) % n;
+        mesh.triangles.push_back({i, j, n + j});
+        mesh.triangles.push_back({i, n + j, n + i});
+    }
+    return validMesh(mesh);
+}
+
+Solid solidHull(const std::vector<Solid>& solids)
+{
+    std::vector<Point3> points;
+    for (const Solid& s : solids)
+        if (!isEmpty(s))
+            for (auto v : s.surface->mesh.vertices())
+                points.push_back(s.surface->mesh.point(v));
+    if (points.size() < 4)
+        return {};
+    SurfaceMesh hull;
+    try {
+        CGAL::convex_hull_3(points.begin(), points.end(), hull);
+    } catch (...) {
+        return {};
+    }
+    if (hull.number_of_faces() < 4 || !CGAL::is_closed(hull))
+        return {};
+    return wrap(std::move(hull));
+}
+
+Solid extrudePolygons(const Paths64& paths, double height)
+{
+    if (!(height > 0))
+        return {};
+    std::vector<std::vector<Point2>> rings;
+    for (const Path64& path : paths) {
+        if (path.size() < 3)
+            continue;
+        std::vector<Point2> ring;
+        ring.reserve(path.size());
+        for (const Point64& p : path)
+            ring.push_back({double(p.X) / 1000.0, double(p.Y) / 1000.0});
+        rings.push_back(std::move(ring));
+    }
+    const auto tris = triangulatePolygon(rings);
+    if (tris.empty())
+        return {};
+    std::vector<Point2> points;
+    for (const auto& ring : rings)
+        points.insert(points.end(), ring.begin(), ring.end());
+    // Where regions touch at a point, each fan of cap triangles gets its own
+    // copy of the point, so that the walls of the two regions stay apart.
+    std::vector<uint64_t> used;
+    used.reserve(tris.size() * 3);
+    for (uint32_t t = 0; t < tris.size(); ++t)
+        for (int k = 0; k < 3; ++k)
+            used.push_back(edgeKey(tris[t][k], tris[t][(k + 1) % 3]));
+    std::vector<uint32_t> order(used.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });
+    auto findEdge = [&](uint32_t from, uint32_t to) -> int64_t {
+        auto it = std::lower_bound(order.begin(), order.end(), edgeKey(from, to),
+                                   [&](uint32_t i, uint64_t key) { return used[i] < key; });
+        return it != order.end() && used[*it] == edgeKey(from, to) ? int64_t(*it) : -1;
+    };
+    std::vector<uint32_t> parent(tris.size() * 3);   // corners of the same fan
+    std::iota(parent.begin(), parent.end(), 0u);
+    auto join = [&](uint32_t a, uint32_t b) {
+        a = findRoot(parent, a), b = findRoot(parent, b);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    };
+    for (uint32_t t = 0; t < tris.size(); ++t)
+        for (uint32_t k = 0; k < 3; ++k) {
+            const int64_t r = findEdge(tris[t][(k + 1) % 3], tris[t][k]);
+            if (r < 0)
+                continue;
+            // Edge k of t runs corner k -> k + 1; its partner r runs corner r+1 -> r.
+            const uint32_t o = uint32_t(r) / 3 * 3, ok = uint32_t(r) % 3;
+            join(t * 3 + k, o + (ok + 1) % 3);
+            join(t * 3 + (k + 1) % 3, o + ok);
+        }
+    std::vector<uint32_t> corner(tris.size() * 3, UINT32_MAX);
+    uint32_t n = 0;
+    for (uint32_t c = 0; c < corner.size(); ++c) {
+        const uint32_t root = findRoot(parent, c);
+        if (corner[root] == UINT32_MAX)
+            corner[root] = n++;
+        corner[c] = corner[root];
+    }
+    Mesh mesh;
+    mesh.vertices.resize(2 * n);
+    for (uint32_t c = 0; c < corner.size(); ++c) {
+        const Point2& p = points[tris[c / 3][c % 3]];
+        mesh.vertices[corner[c]] = {p.x, p.y, 0.0};
+        mesh.vertices[n + corner[c]] = {p.x, p.y, height};
+    }
+    // Walls stand on the border of the counter-clockwise caps: the directed
+    // edges whose reverse no triangle uses, with the region on their left.
+    for (uint32_t t = 0; t < tris.size(); ++t) {
+        const uint32_t a = corner[3 * t], b = corner[3 * t + 1], c = corner[3 * t + 2];
+        mesh.triangles.push_back({a, c, b});
+        mesh.triangles.push_back({n + a, n + b, n + c});
+        for (uint32_t k = 0; k < 3; ++k) {
+            if (findEdge(tris[t][(k + 1) % 3], tris[t][k]) >= 0)
+                continue;
+            const uint32_t p = corner[3 * t + k], q = corner[3 * t + (k + 1) % 3];
+            mesh.triangles.push_back({p, q, n + q});
+            mesh.triangles.push_back({p, n + q, n + p});
+        }
+    }
+    return validMesh(mesh);
+}
+
+Solid translateSolid(const Solid& solid, const Vec3& d)
+{
+    return transformSolid(solid, [&](const Point3& p) {
+        return Point3(p.x() + d.x, p.y() + d.y, p.z() + d.z);
+    });
+}
+
+Solid rotateSolid(const Solid& solid, double degX, double degY, double degZ)
+{
+    double sx, cx, sy, cy, sz, cz;
+    sinCos(degX, sx, cx);
+    sinCos(degY, sy, cy);
+    sinCos(degZ, sz, cz);
+    return transformSolid(solid, [&](const Point3& p) {
+        double x = p.x(), y = p.y(), z = p.z(), t;
+        t = cx * y - sx * z;
+        z = sx * y + cx * z;
+        y = t;
+        t = cy * x + sy * z;
+        z = -sy * x + cy * z;
+        x = t;
+        t = cz * x - sz * y;
+        y = sz * x + cz * y;
+        x = t;
+        return Point3(x, y, z);
+    });
+}
+
+std::optional<Solid> uniteSolids(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Union);
+}
+
+std::optional<Solid> subtractSolid(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Difference);
+}
+
+std::optional<Solid> intersectSolids(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Intersection);
+}
+
+std::optional<Solid> operator+(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Union);
+}
+
+std::optional<Solid> operator-(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Difference);
+}
+
+std::optional<Solid> operator^(const Solid& a, const Solid& b)
+{
+    return boolean(a, b, Op::Intersection);
+}
+
+std::optional<Solid> uniteAllSolids(const std::vector<Solid>& solids)
+{
+    std::vector<const Solid*> parts;
+    for (const Solid& s : solids)
+        if (!isEmpty(s))
+            parts.push_back(&s);
+    if (parts.empty())
+        return Solid{};
+    if (parts.size() == 1)
+        return *parts[0];
+    // Groups of parts whose bounds touch need booleans; the groups themselves
+    // are disjoint and are only gathered into one surface.
+    std::vector<uint32_t> parent(parts.size());
+    std::iota(parent.begin(), parent.end(), 0u);
+    for (uint32_t i = 0; i < parts.size(); ++i)
+        for (uint32_t j = i + 1; j < parts.size(); ++j)
+            if (CGAL::do_overlap(parts[i]->surface->bounds, parts[j]->surface->bounds)) {
+                uint32_t ri = findRoot(parent, i), rj = findRoot(parent, j);
+                if (ri != rj)
+                    parent[std::max(ri, rj)] = std::min(ri, rj);
+            }
+    std::vector<Solid> groups(parts.size());
+    for (uint32_t i = 0; i < parts.size(); ++i) {
+        Solid& g = groups[findRoot(parent, i)];
+        if (isEmpty(g)) {
+            g = *parts[i];
+            continue;
+        }
+        auto u = boolean(g, *parts[i], Op::Union);
+        if (!u)
+            return std::nullopt;
+        g = std::move(*u);
+    }
+    SurfaceMesh all;
+    for (const Solid& g : groups)
+        if (!isEmpty(g))
+            all += g.surface->mesh;
+    return wrap(std::move(all));
+}
+
+std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double z0,
+                               double x1, double y1, double z1)
+{
+    if (isEmpty(solid) || !(x1 > x0) || !(y1 > y0) || !(z1 > z0))
+        return Solid{};
+    const CGAL::Bbox_3 box(x0, y0, z0, x1, y1, z1);
+    const CGAL::Bbox_3& b = solid.surface->bounds;
+    if (!CGAL::do_overlap(b, box))
+        return Solid{};
+    // Planes the solid does not cross are skipped.
+    std::vector<Cut> cuts;
+    if (b.xmin() < x0) cuts.push_back({0, x0, -1});
+    if (b.xmax() > x1) cuts.push_back({0, x1, 1});
+    if (b.ymin() < y0) cuts.push_back({1, y0, -1});
+    if (b.ymax() > y1) cuts.push_back({1, y1, 1});
+    if (b.zmin() < z0) cuts.push_back({2, z0, -1});
+    if (b.zmax() > z1) cuts.push_back({2, z1, 1});
+    if (cuts.empty())
+        return solid;
+    try {
+        Mesh mesh = solidToMesh(solid);
+        for (const Cut& cut : cuts) {
+            if (!cutMesh(mesh, cut))
+                return std::nullopt;
+            if (mesh.triangles.empty())
+                return Solid{};
+        }
+        bool ok = false;
+        Solid out = meshToSolid(mesh, &ok);
+        if (!ok)
+            return std::nullopt;
+        return out;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+SolidStatus solidStatus(const Mesh& mesh)
+{
+    try {
+        return checkMesh(mesh, sortedEdges(mesh), nullptr);
+    } catch (...) {
+        return SolidStatus::NotManifold;
+    }
+}
+
+Solid meshToSolid(const Mesh& mesh, bool* ok)
+{
+    if (ok)
+        *ok = false;
+    if (mesh.triangles.empty()) {
+        if (ok)
+            *ok = true;
+        return {};
+    }
+    try {
+        auto edges = sortedEdges(mesh);
+        std::vector<uint32_t> open;
+        SolidStatus status = checkMesh(mesh, edges, &open);
+        Mesh welded;
+        const Mesh* use = &mesh;
+        if (status == SolidStatus::NotManifold) {
+            welded = mesh;
+            if (!weldOpen(welded, std::move(open)))
+                return {};
+            edges = sortedEdges(welded);
+            status = checkMesh(welded, edges, nullptr);
+            use = &welded;
+        }
+        if (status != SolidStatus::Ok)
+            return {};
+        auto surface = buildSurface(*use, edges);
+        if (!surface)
+            return {};
+        if (ok)
+            *ok = true;
+        return wrap(std::move(*surface));
+    } catch (...) {
+        return {};
+    }
+}
+
+Mesh solidToMesh(const Solid& solid)
+{
+    Mesh out;
+    if (isEmpty(solid))
+        return out;
+    const SurfaceMesh& m = solid.surface->mesh;   // garbage-free, so indices are dense
+    out.vertices.reserve(m.number_of_vertices());
+    for (auto v : m.vertices()) {
+        const Point3& p = m.point(v);
+        out.vertices.push_back({p.x(), p.y(), p.z()});
+    }
+    out.triangles.reserve(m.number_of_faces());
+    for (auto f : m.faces()) {
+        std::array<uint32_t, 3> tri{};
+        int k = 0;
+        for (auto v : CGAL::vertices_around_face(m.halfedge(f), m))
+            if (k < 3)
+                tri[k++] = uint32_t(v.idx());
+        out.triangles.push_back(tri);
+    }
+    return out;
+}
+
+Solid boxBetween(double x0, double y0, double z0, double x1, double y1, double z1)
+{
+    return translateSolid(solidCube({x1 - x0, y1 - y0, z1 - z0}, false), {x0, y0, z0});
+}
+
+Solid makeCylinder(double radius, double height, int segments)
+{
+    return solidCylinder(height, radius, segments, true);
+}
+
+Solid placeSolid(const Solid& solid, double x, double y, double z, double degZ, double degX)
+{
+    return translateSolid(rotateSolid(rotateSolid(solid, degX, 0, 0), 0, 0, degZ), {x, y, z});
+}
+
+Solid roundedBox(double lx, double ly, double lz, double radius)
+{
+    const double r = std::clamp(radius, 0.0, std::max(0.0, std::min(lx, ly) / 2));
+    if (r < 0.05)
+        return solidCube({lx, ly, lz}, true);
+    std::vector<Solid> corners;
+    for (int i : {-1, 1})
+        for (int j : {-1, 1})
+            corners.push_back(translateSolid(solidCylinder(lz, r, 32, true),
+                                             {i * (lx / 2 - r), j * (ly / 2 - r), 0}));
+    return solidHull(corners);
+}
+
+} // namespace cvl

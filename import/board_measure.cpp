@@ -1,0 +1,354 @@
+// The measuring half of the import: triangle bins, height grid and mask,
+// thickness, volume, filling of grid holes and the outline.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "geometry/polygons.h"
+#include "import/board_import.h"
+
+namespace cvl {
+
+namespace {
+
+// Beyond these a grid no longer fits a desktop's memory in reasonable time.
+constexpr double kMaxGridPoints = 100e6;
+// Each bin is a vector; a far larger count only costs memory.
+constexpr double kMaxBins = 4e6;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr int kFillPasses = 6;
+
+int clampIndex(double v, int n)
+{
+    if (!(v >= 0)) return 0;
+    if (v > n - 1) return n - 1;
+    return int(v);
+}
+
+void buildBins(Board& b, double cell)
+{
+    double L = b.length, W = b.width;
+    b.binCell = binCellFor(L, W, b.triangles.size());
+    double spanX = L + 6 * cell, spanY = W + 6 * cell;
+    // A board of absurd size with a coarse height grid: grow the bins rather
+    // than allocate billions of them.
+    if ((spanX / b.binCell + 2) * (spanY / b.binCell + 2) > kMaxBins)
+        b.binCell = std::sqrt(spanX * spanY / kMaxBins) * 1.01 + 1;
+    b.binX0 = b.gridX0;
+    b.binY0 = b.gridY0;
+    b.binNx = int(std::ceil(spanX / b.binCell)) + 1;
+    b.binNy = int(std::ceil(spanY / b.binCell)) + 1;
+
+    struct Range { int i0, i1, j0, j1; };
+    std::vector<Range> ranges(b.triangles.size());
+    std::vector<uint32_t> counts(size_t(b.binNx) * b.binNy, 0);
+    for (size_t k = 0; k < b.triangles.size(); ++k) {
+        const Tri& t = b.triangles[k];
+        double x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
+        double y0 = std::min({t.a.y, t.b.y, t.c.y}), y1 = std::max({t.a.y, t.b.y, t.c.y});
+        Range r{clampIndex(std::trunc((x0 - b.binX0) / b.binCell), b.binNx),
+                clampIndex(std::trunc((x1 - b.binX0) / b.binCell), b.binNx),
+                clampIndex(std::trunc((y0 - b.binY0) / b.binCell), b.binNy),
+                clampIndex(std::trunc((y1 - b.binY0) / b.binCell), b.binNy)};
+        ranges[k] = r;
+        for (int j = r.j0; j <= r.j1; ++j)
+            for (int i = r.i0; i <= r.i1; ++i)
+                ++counts[size_t(j) * b.binNx + i];
+    }
+    b.bins.assign(counts.size(), {});
+    for (size_t n = 0; n < counts.size(); ++n)
+        b.bins[n].reserve(counts[n]);
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        const Range& r = ranges[k];
+        for (int j = r.j0; j <= r.j1; ++j)
+            for (int i = r.i0; i <= r.i1; ++i)
+                b.bins[size_t(j) * b.binNx + i].push_back(uint32_t(k));
+    }
+}
+
+// Runs fn(row) for every row on up to `threads` threads; rows are independent.
+template <class Fn>
+void forRows(int rows, int threads, int block, Fn fn)
+{
+    if (threads <= 0)
+        threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    int blocks = (rows + block - 1) / block;
+    threads = std::max(1, std::min(threads, blocks));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int blk; (blk = next.fetch_add(1)) < blocks;)
+            for (int r = blk * block; r < std::min(rows, (blk + 1) * block); ++r)
+                fn(r);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto& th : pool)
+        th.join();
+}
+
+// Grid points grouped by the bin rayCast would pick for them: [start, end) per bin.
+std::vector<int> pointsPerBin(double origin, double cell, int points, double binOrigin,
+                              double binCell, int bins)
+{
+    std::vector<int> start(size_t(bins) + 1, points);
+    int next = 0;
+    for (int i = 0; i < points; ++i) {
+        double f = std::floor((origin + i * cell - binOrigin) / binCell);
+        if (f >= bins) {
+            while (next <= bins)
+                start[size_t(next++)] = i;
+            break;
+        }
+        if (!(f >= 0))
+            continue;
+        int k = int(f);
+        while (next <= k)
+            start[size_t(next++)] = i;
+    }
+    return start;
+}
+
+// The same ray casts as rayCast at every grid point, bin by bin: each
+// triangle is loaded once for all the points of its bin, and the arithmetic
+// is rayCast's own, so the heights are identical.
+void castHeights(Board& b, int threads)
+{
+    const size_t n = size_t(b.gridNx) * b.gridNy;
+    b.top.assign(n, kNaN);
+    b.bottom.assign(n, kNaN);
+    b.mask.assign(n, 0);
+    const std::vector<int> cols =
+        pointsPerBin(b.gridX0, b.gridCell, b.gridNx, b.binX0, b.binCell, b.binNx);
+    const std::vector<int> rows =
+        pointsPerBin(b.gridY0, b.gridCell, b.gridNy, b.binY0, b.binCell, b.binNy);
+    std::atomic<bool> holes{false};
+
+    forRows(b.binNy, threads, 1, [&](int J) {
+        const int j0 = rows[size_t(J)], j1 = std::max(j0, rows[size_t(J) + 1]);
+        if (j0 >= j1)
+            return;
+        std::vector<double> zmin, zmax;
+        std::vector<int> hits;
+        bool binHoles = false;
+        for (int I = 0; I < b.binNx; ++I) {
+            const int i0 = cols[size_t(I)], i1 = std::max(i0, cols[size_t(I) + 1]);
+            if (i0 >= i1)
+                continue;
+            const std::vector<uint32_t>& list = b.bins[size_t(J) * b.binNx + I];
+            if (list.empty())
+                continue;
+            const int ni = i1 - i0, count = ni * (j1 - j0);
+            zmin.assign(size_t(count), 1e300);
+            zmax.assign(size_t(count), -1e300);
+            hits.assign(size_t(count), 0);
+            for (uint32_t k : list) {
+                const Tri& t = b.triangles[k];
+                const Vec3 &a = t.a, &p = t.b, &c = t.c;
+                const double ey = c.y - a.y, ex = c.x - a.x, fx = p.x - a.x, fy = p.y - a.y;
+                const double d = ey * fx - ex * fy;
+                if (std::fabs(d) < 1e-12)
+                    continue;
+                // A weight whose numerator lies clearly on the other side of 0
+                // than d is below -1e-9 after the division too: skip the division.
+                const double clear = 2e-9 * std::fabs(d);
+                for (int j = j0, q = 0; j < j1; ++j) {
+                    const double y = b.gridY0 + j * b.gridCell;
+                    const double ry = (y - a.y) * ex, sy = (y - a.y) * fx;
+                    for (int i = i0; i < i1; ++i, ++q) {
+                        const double x = b.gridX0 + i * b.gridCell;
+                        const double nu = (x - a.x) * ey - ry;
+                        const double nv = sy - (x - a.x) * fy;
+                        if ((nu * d < 0 && std::fabs(nu) > clear) || (nv * d < 0 && std::fabs(nv) > clear))
+                            continue;
+                        const double u = nu / d;
+                        const double v = nv / d;
+                        const double w = 1 - u - v;
+                        if (w >= -1e-9 && u >= -1e-9 && v >= -1e-9) {
+                            const double z = w * a.z + u * p.z + v * c.z;
+                            zmin[size_t(q)] = std::min(zmin[size_t(q)], z);
+                            zmax[size_t(q)] = std::max(zmax[size_t(q)], z);
+                            ++hits[size_t(q)];
+                        }
+                    }
+                }
+            }
+            for (int j = j0, q = 0; j < j1; ++j)
+                for (int i = i0; i < i1; ++i, ++q) {
+                    if (hits[size_t(q)] == 0)
+                        continue;
+                    if (zmax[size_t(q)] - zmin[size_t(q)] < 0.01) {
+                        binHoles = true;
+                        continue;
+                    }
+                    const size_t at = size_t(j) * b.gridNx + i;
+                    if (b.surface) {
+                        const double x = b.gridX0 + i * b.gridCell, y = b.gridY0 + j * b.gridCell;
+                        b.bottom[at] = float(b.surface(x, y, false));
+                        b.top[at] = float(b.surface(x, y, true));
+                    } else {
+                        b.bottom[at] = float(zmin[size_t(q)]);
+                        b.top[at] = float(zmax[size_t(q)]);
+                    }
+                    b.mask[at] = 1;
+                }
+        }
+        if (binHoles)
+            holes = true;
+    });
+    b.meshHasHoles = holes;
+}
+
+void measure(Board& b)
+{
+    float thickest = 0;
+    double volume = 0;
+    double cellArea = b.gridCell * b.gridCell;
+    for (size_t p = 0; p < b.mask.size(); ++p) {
+        if (!b.mask[p])
+            continue;
+        float t = b.top[p] - b.bottom[p];
+        if (t > thickest)
+            thickest = t;
+        volume += cellArea * (double(b.top[p]) - double(b.bottom[p])) * 1e-6;
+    }
+    b.maxThickness = thickest;
+    b.volume = volume;
+}
+
+// Each pass gives every empty point next to a filled one the mean of those
+// neighbours, read as they were at the start of the pass. Only points on the
+// front can change, so each pass visits the front alone.
+void fillHoles(Board& b)
+{
+    const int nx = b.gridNx, ny = b.gridNy;
+    struct Fill { size_t at; float top, bottom; };
+    std::vector<size_t> front;
+    std::vector<uint8_t> queued(b.top.size(), 0);
+    auto neighbours = [&](size_t p, auto fn) {
+        int i = int(p % size_t(nx)), j = int(p / size_t(nx));
+        for (int jj = std::max(0, j - 1); jj <= std::min(ny - 1, j + 1); ++jj)
+            for (int ii = std::max(0, i - 1); ii <= std::min(nx - 1, i + 1); ++ii) {
+                size_t q = size_t(jj) * nx + ii;
+                if (q != p)
+                    fn(q);
+            }
+    };
+    for (size_t p = 0; p < b.top.size(); ++p) {
+        if (!std::isnan(b.top[p]))
+            continue;
+        bool touches = false;
+        neighbours(p, [&](size_t q) { touches |= !std::isnan(b.top[q]); });
+        if (touches) {
+            queued[p] = 1;
+            front.push_back(p);
+        }
+    }
+
+    std::vector<Fill> fills;
+    for (int pass = 0; pass < kFillPasses && !front.empty(); ++pass) {
+        std::sort(front.begin(), front.end());
+        fills.clear();
+        for (size_t p : front) {
+            double st = 0, sb = 0;
+            int count = 0;
+            neighbours(p, [&](size_t q) {
+                if (!std::isnan(b.top[q])) {
+                    st += b.top[q];
+                    sb += b.bottom[q];
+                    ++count;
+                }
+            });
+            if (count > 0)
+                fills.push_back({p, float(st / count), float(sb / count)});
+        }
+        for (const Fill& f : fills) {
+            b.top[f.at] = f.top;
+            b.bottom[f.at] = f.bottom;
+        }
+        front.clear();
+        for (const Fill& f : fills)
+            neighbours(f.at, [&](size_t q) {
+                if (std::isnan(b.top[q]) && !queued[q]) {
+                    queued[q] = 1;
+                    front.push_back(q);
+                }
+            });
+    }
+}
+
+void traceOutline(Board& b)
+{
+    int nx = b.gridNx, ny = b.gridNy;
+    std::vector<float> field(b.mask.size(), -1.0f);
+    for (size_t p = 0; p < field.size(); ++p)
+        if (b.mask[p])
+            field[p] = float(double(b.top[p] - b.bottom[p]) - 0.01);
+    for (int i = 0; i < nx; ++i)
+        field[i] = field[size_t(ny - 1) * nx + i] = -1.0f;
+    for (int j = 0; j < ny; ++j)
+        field[size_t(j) * nx] = field[size_t(j) * nx + nx - 1] = -1.0f;
+
+    Paths64 united = uniteEvenOdd(contourGrid(field, nx, ny, b.gridX0, b.gridY0, b.gridCell));
+    double best = 0;
+    b.outline.clear();
+    for (const Path64& path : united) {
+        double a = std::fabs(pathArea(path));
+        if (a > best) {
+            best = a;
+            b.outline = Paths64{path};
+        }
+    }
+}
+
+} // namespace
+
+double binCellFor(double length, double width, size_t triangleCount)
+{
+    double area = std::max(length * width, 1.0);
+    double cell = std::sqrt(6 * area / double(std::max<size_t>(triangleCount, 1)));
+    if (std::isnan(cell))
+        return 10;
+    return std::clamp(cell, 1.0, 10.0);
+}
+
+void measureBoard(Board& b, double cell, int threads)
+{
+    if (!(cell > 0) || !std::isfinite(cell)) {
+        char msg[160];
+        std::snprintf(msg, sizeof msg,
+                      "La celda de la rejilla de alturas (res) debe ser mayor que 0 mm: %g", cell);
+        throw std::runtime_error(msg);
+    }
+    double L = b.length, W = b.width;
+    double nx = std::ceil((L + 6 * cell) / cell) + 1;
+    double ny = std::ceil((W + 6 * cell) / cell) + 1;
+    if (!(nx * ny <= kMaxGridPoints)) {
+        char msg[400];
+        std::snprintf(msg, sizeof msg,
+                      "La rejilla de alturas tendría %.0f x %.0f puntos (más de 100 millones): "
+                      "la tabla mide %.0f x %.0f mm con una celda de %g mm. "
+                      "Revisa las unidades o usa una celda (res) mayor.",
+                      nx, ny, L, W, cell);
+        throw std::runtime_error(msg);
+    }
+    b.gridCell = cell;
+    b.gridX0 = -3 * cell;
+    b.gridY0 = -W / 2 - 3 * cell;
+    b.gridNx = int(nx);
+    b.gridNy = int(ny);
+
+    buildBins(b, cell);
+    castHeights(b, threads);
+    measure(b);
+    fillHoles(b);
+    traceOutline(b);
+}
+
+} // namespace cvl

@@ -1,0 +1,265 @@
+// Text access to a design file: no XML parser, only substring lookups, plus
+// an index of the board's own elements.
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "import/s3dx_read.h"
+
+namespace cvl {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Windows-1252 in 0x80..0x9F; the rest of the upper half is Latin-1.
+const char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+bool validUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        if (extra == 9 || i + extra >= s.size())
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Closing tag name matches an open tag text that may carry attributes.
+bool closes(std::string_view openTag, std::string_view closeName)
+{
+    if (openTag == closeName)
+        return true;
+    return openTag.size() > closeName.size() && openTag.substr(0, closeName.size()) == closeName
+           && isBlank(openTag[closeName.size()]);
+}
+
+} // namespace
+
+bool findElement(std::string_view text, std::string_view name, size_t start,
+                 std::string_view& content, size_t* end)
+{
+    std::string open, close;
+    open.reserve(name.size() + 2);
+    open.append("<").append(name).append(">");
+    close.reserve(name.size() + 3);
+    close.append("</").append(name).append(">");
+    size_t a = text.find(open, start);
+    if (a == std::string_view::npos)
+        return false;
+    size_t b = text.find(close, a);
+    if (b == std::string_view::npos)
+        return false;
+    content = text.substr(a + open.size(), b - a - open.size());
+    if (end)
+        *end = b + close.size();
+    return true;
+}
+
+double leadingNumber(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        negative = s[i] == '-';
+        ++i;
+    }
+    size_t digitsStart = i;
+    size_t digits = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    bool tinyExponent = false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t k = i + 1;
+        bool minus = false;
+        if (k < s.size() && (s[k] == '+' || s[k] == '-'))
+            minus = s[k++] == '-';
+        if (k < s.size() && isDigit(s[k])) {
+            while (k < s.size() && isDigit(s[k]))
+                ++k;
+            i = k;
+            tinyExponent = minus;
+        }
+    }
+    double value = 0;
+    auto r = std::from_chars(s.data() + digitsStart, s.data() + i, value, std::chars_format::general);
+    if (r.ec == std::errc::result_out_of_range)
+        value = tinyExponent ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (r.ec != std::errc())
+        return 0;
+    return negative ? -value : value;
+}
+
+double elementNumber(std::string_view text, std::string_view name, double fallback)
+{
+    std::string_view content;
+    if (!findElement(text, name, 0, content))
+        return fallback;
+    return leadingNumber(content);
+}
+
+std::string elementText(std::string_view text, std::string_view name)
+{
+    std::string_view content;
+    if (!findElement(text, name, 0, content))
+        return {};
+    size_t a = 0, b = content.size();
+    while (a < b && isBlank(content[a]))
+        ++a;
+    while (b > a && isBlank(content[b - 1]))
+        --b;
+    return std::string(content.substr(a, b - a));
+}
+
+BoardText indexBoard(std::string_view boardText)
+{
+    BoardText board;
+    board.text = boardText;
+    std::vector<std::string_view> stack;
+    size_t pos = boardText.compare(0, 7, "<Board>") == 0 ? 7 : 0;
+    while (pos < boardText.size()) {
+        size_t lt = boardText.find('<', pos);
+        if (lt == std::string_view::npos)
+            break;
+        size_t gt = boardText.find('>', lt + 1);
+        if (gt == std::string_view::npos)
+            break;
+        std::string_view tag = boardText.substr(lt + 1, gt - lt - 1);
+        pos = gt + 1;
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!' || tag.back() == '/')
+            continue;
+        if (tag[0] == '/') {
+            std::string_view name = tag.substr(1);
+            if (stack.empty()) {
+                if (name == "Board")
+                    break;
+                continue;
+            }
+            for (size_t k = stack.size(); k-- > 0;) {
+                if (closes(stack[k], name)) {
+                    stack.resize(k);
+                    break;
+                }
+            }
+            continue;
+        }
+        if (stack.empty())
+            board.own.emplace_back(tag, lt);
+        stack.push_back(tag);
+    }
+    // 3-D layers (channels, concaves...) carry curves named like the board's own.
+    for (const auto& [tag, at] : board.own) {
+        if (tag.substr(0, 6) != "Calque")
+            continue;
+        std::string_view content;
+        size_t end = 0;
+        if (findElement(boardText, tag, at, content, &end))
+            board.layers.emplace_back(at, end);
+    }
+    return board;
+}
+
+bool findBoardElement(const BoardText& board, std::string_view name, std::string_view& content)
+{
+    for (const auto& [tag, at] : board.own)
+        if (tag == name)
+            return findElement(board.text, name, at, content);
+    size_t start = 0;
+    while (true) {
+        size_t end = 0;
+        if (!findElement(board.text, name, start, content, &end))
+            return false;
+        size_t at = size_t(content.data() - board.text.data());
+        bool inLayer = false;
+        for (const auto& [a, b] : board.layers) {
+            if (at >= a && at < b) {
+                inLayer = true;
+                start = b;
+                break;
+            }
+        }
+        if (!inLayer)
+            return true;
+    }
+}
+
+bool declaresLatin1(std::string_view fileText)
+{
+    size_t a = fileText.find("<?xml");
+    if (a == std::string_view::npos || a > 1024)
+        return false;
+    size_t b = fileText.find("?>", a);
+    if (b == std::string_view::npos)
+        return false;
+    std::string decl(fileText.substr(a, b - a));
+    for (char& c : decl)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    size_t e = decl.find("encoding");
+    if (e == std::string::npos)
+        return false;
+    return decl.find("8859-1", e) != std::string::npos || decl.find("latin", e) != std::string::npos
+           || decl.find("1252", e) != std::string::npos;
+}
+
+std::string textToUtf8(std::string_view bytes, bool latin1)
+{
+    if (!latin1 && validUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c < 0x80)
+            out += ch;
+        else if (c < 0xA0)
+            appendUtf8(out, kCp1252High[c - 0x80]);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace cvl

@@ -1,0 +1,208 @@
+// Design import end to end: the closed board mesh, and the real design files
+// against the figures they state themselves.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <tuple>
+
+#include "geometry/mesh_ops.h"
+#include "import/board_import.h"
+#include "import/s3dx.h"
+#include "import/s3dx_read.h"
+#include "import/s3dx_surface.h"
+#include "s3dx_fixtures.h"
+
+using namespace cvl;
+using namespace cvl::test;
+
+namespace {
+
+const std::string kDesigns = std::string(CVL_TESTDATA) + "/s3dx/";
+
+// Corners that coincide become one vertex, so that open edges show.
+Mesh weld(const std::vector<Tri>& tris)
+{
+    Mesh mesh;
+    std::map<std::tuple<double, double, double>, uint32_t> index;
+    auto id = [&](const Vec3& p) {
+        auto [it, added] = index.try_emplace({p.x, p.y, p.z}, uint32_t(mesh.vertices.size()));
+        if (added)
+            mesh.vertices.push_back(p);
+        return it->second;
+    };
+    for (const Tri& t : tris)
+        mesh.triangles.push_back({id(t.a), id(t.b), id(t.c)});
+    return mesh;
+}
+
+struct Stated {
+    const char* file;
+    double length, width, thickness, litres;
+    double volumeTolerance;   // fraction
+    size_t boxes;
+};
+
+// FISH carries an active swallow-tail 3-D layer that the stated volume
+// leaves out and the surface does not cut away.
+const Stated kStated[] = {
+    {"FISH.s3dx", 1701.80, 536.72, 66.73, 34.711, 0.025, 2},
+    {"TomoLike.s3dx", 1610.0, 465.9, 55.8, 24.438, 0.01, 3},
+    {"WitcherDaily.s3dx", 1930.40, 514.35, 69.83, 37.5279, 0.01, 4},
+    {"gh-60-winged-swallow.s3dx", 1817.64, 520.70, 66.88, 34.5659, 0.01, 4},
+};
+
+// The half outline and its mirror image, as the import closes it.
+bool insideOutline(const std::vector<Vec3>& half, double x, double y)
+{
+    std::vector<Vec3> poly = half;
+    for (size_t k = half.size(); k-- > 0;)
+        poly.push_back({half[k].x, -half[k].y, 0});
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const Vec3& a = poly[i];
+        const Vec3& b = poly[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+} // namespace
+
+TEST(S3dxImport, SmallBoardBecomesOneClosedSolid)
+{
+    // A 40 x 16 cm round outline: tail and nose on the centre line.
+    std::vector<Vec3> controls = {{0, 0, 0}, {20, 8, 0}, {40, 0, 0}};
+    std::vector<Vec3> incoming = {{0, 0, 0}, {9, 8, 0}, {40, 4.4, 0}};
+    std::vector<Vec3> outgoing = {{0, 4.4, 0}, {31, 8, 0}, {40, 0, 0}};
+    DesignParts p;
+    p.name = "Redonda";
+    p.otl = element("Otl", "<Bezier3d><Control_points>" + pointList(controls) + "</Control_points><Tangents_1>"
+                               + pointList(incoming) + "</Tangents_1><Tangents_2>" + pointList(outgoing)
+                               + "</Tangents_2></Bezier3d>");
+    p.bottom = element("StrBot", bezier({{0, 0, 0}, {40, 0, 0}}));
+    p.deck = element("StrDeck", bezier({{0, 0, 5}, {40, 0, 5}}));
+    p.sections = railSection(0, 0) + railSection(1, 40);
+    std::string path = writeTemp("redonda.s3dx", designText(p));
+
+    S3dxInfo info;
+    std::vector<Tri> tris = importS3dx(path, info);
+    ASSERT_FALSE(tris.empty());
+    Mesh mesh = weld(tris);
+    EXPECT_EQ(countBadEdges(mesh), 0u);
+    Vec3 lo, hi;
+    meshBounds(mesh, lo, hi);
+    EXPECT_NEAR(lo.x, 0, 0.05);
+    EXPECT_NEAR(hi.x, 400, 0.05);
+    EXPECT_NEAR(hi.y, 80, 0.01);
+    EXPECT_NEAR(hi.z, 50, 1e-3);
+    ASSERT_TRUE(info.surface);
+    EXPECT_NEAR(info.surface(200, 0, true), 50, 1e-4);
+    // The rail narrows to an edge at half height.
+    EXPECT_NEAR(info.surface(200, 79.9, true) - info.surface(200, 79.9, false), 0, 2.0);
+    EXPECT_NEAR(info.surface(200, 79.9, true), 25, 1.0);
+
+    Board board = loadBoard(path, LoadOptions{});
+    EXPECT_EQ(board.description, "Shape3d 'Redonda': 2 cortes, 0 curvas guía");
+    EXPECT_NEAR(board.volume, meshVolume(mesh) * 1e-6, 0.02 * board.volume);
+}
+
+TEST(S3dxImport, FailuresCarryTheirMessage)
+{
+    std::string notDesign = writeTemp("nada.s3dx", "solid nothing\nendsolid\n");
+    // An outline folded onto the centre line encloses no area.
+    DesignParts flat;
+    flat.otl = element("Otl", bezier({{0, 0, 0}, {50, 0.00001, 0}, {100, 0, 0}}));
+    std::string flatPath = writeTemp("plano.s3dx", designText(flat));
+    struct Case { std::string path, message; } cases[] = {
+        {notDesign, "No es un diseño de Shape3d (.s3dx): " + notDesign},
+        {flatPath, "El contorno del .s3dx no forma una superficie cerrada."},
+        {"/no/such/tabla.s3dx", "No se puede abrir: /no/such/tabla.s3dx"},
+    };
+    for (const auto& c : cases) {
+        S3dxInfo info;
+        try {
+            importS3dx(c.path, info);
+            ADD_FAILURE() << c.path;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+// Checked on the surface alone (fast): sizes, fin boxes and the volume under
+// the outline, for every design file at hand.
+TEST(S3dxRealFiles, SurfaceMatchesStatedFigures)
+{
+    if (!std::filesystem::exists(kDesigns))
+        GTEST_SKIP() << "no design files at " << kDesigns;
+    for (const Stated& s : kStated) {
+        SCOPED_TRACE(s.file);
+        S3dxInfo info;
+        S3dxDesign design = readS3dxFile(kDesigns + s.file, info);
+        auto table = buildSurfaceTable(design);
+        EXPECT_EQ(info.boxes.size(), s.boxes);
+        EXPECT_NEAR(info.volume, s.litres, 1e-6);
+        EXPECT_FALSE(info.name.empty());
+
+        double length = table->dx * (table->stations - 1) * 10;
+        double halfWidth = *std::max_element(table->halfWidth.begin(), table->halfWidth.end()) * 10;
+        double cell = 2, volume = 0, thickness = 0;
+        double x0 = table->x0 * 10;
+        for (double x = x0 + cell / 2; x < x0 + length; x += cell) {
+            for (double y = -halfWidth + cell / 2; y < halfWidth; y += cell) {
+                if (!insideOutline(design.outline, x / 10, y / 10))
+                    continue;
+                double t = surfaceHeight(*table, x, y, true) - surfaceHeight(*table, x, y, false);
+                thickness = std::max(thickness, t);
+                volume += cell * cell * t * 1e-6;
+            }
+        }
+        EXPECT_NEAR(length, s.length, s.length * 0.005);
+        EXPECT_NEAR(2 * halfWidth, s.width, s.width * 0.005);
+        EXPECT_NEAR(thickness, s.thickness, s.thickness * 0.005);
+        EXPECT_NEAR(volume, s.litres, s.litres * s.volumeTolerance);
+        for (const FinBox& b : info.boxes) {
+            EXPECT_GT(b.x, 0);
+            EXPECT_LT(b.x, 0.3 * s.length) << b.name;   // all in the tail
+            EXPECT_LT(std::abs(b.y), 0.5 * s.width) << b.name;
+        }
+    }
+}
+
+// 3-D layers come before the board's own cross-sections in the file: taking
+// the first "Couples_0" anywhere would build the board from a channel layer.
+TEST(S3dxRealFiles, LayerSectionsAreNotTheBoards)
+{
+    std::string path = kDesigns + "TomoLike.s3dx";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path;
+    S3dxInfo info;
+    S3dxDesign design = readS3dxFile(path, info);
+    EXPECT_EQ(info.sections, 5);
+    EXPECT_DOUBLE_EQ(design.sections.front().station, 0);
+    EXPECT_NEAR(design.sections.back().station, 161, 0.01);
+    EXPECT_EQ(info.boxes.size(), 3u);
+    EXPECT_EQ(info.boxes[0].name, "Fin_center");
+    EXPECT_NEAR(info.boxes[0].x, 124.4, 0.1);
+}
+
+TEST(S3dxRealFiles, LoadedBoardIsClosedAndMeasured)
+{
+    const Stated& s = kStated[3];
+    std::string path = kDesigns + s.file;
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path;
+    Board board = loadBoard(path, LoadOptions{});
+    EXPECT_EQ(board.units, "cm (Shape3d)");
+    EXPECT_EQ(board.description, "Shape3d 'GH_60': 3 cortes, 3 curvas guía");
+    EXPECT_NEAR(board.length, s.length, s.length * 0.005);
+    EXPECT_NEAR(board.width, s.width, s.width * 0.005);
+    EXPECT_NEAR(board.maxThickness, s.thickness, s.thickness * 0.005);
+    EXPECT_NEAR(board.volume, s.litres, s.litres * s.volumeTolerance);
+    EXPECT_EQ(board.fileFins.size(), s.boxes);
+    EXPECT_EQ(countBadEdges(weld(board.triangles)), 0u);
+}
