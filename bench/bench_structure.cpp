@@ -1,0 +1,63 @@
+// Time of buildStructure on a real board: every pattern at its default cell
+// and at the smallest cell the panels allow, both wall styles.
+//   bench_structure [board.stl] [repeats]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "geometry/polygons.h"
+#include "import/board_import.h"
+#include "structure/build_structure.h"
+
+using namespace cvl;
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string path = argc > 1 ? argv[1] : std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    if (!std::filesystem::exists(path)) {
+        std::printf("board not found: %s\n", path.c_str());
+        return 0;
+    }
+    LoadOptions load;
+    load.units = "mm";
+    const Board board = loadBoard(path, load);
+    std::printf("%s: %.0f x %.0f mm, %zu triangles\n", path.c_str(), board.length, board.width,
+                board.triangles.size());
+
+    const char* patterns[] = {"hex", "voronoi", "isogrid", "diamond", "flow", "none"};
+    const char* styles[] = {"ibeam", "solid"};
+    const double cells[] = {75, 20};
+    std::printf("%-8s %-6s %5s %9s %8s %8s %7s\n", "pattern", "style", "cell", "best s", "lines", "nodes",
+                "cm2");
+    for (double cell : cells)
+        for (const char* style : styles)
+            for (const char* pattern : patterns) {
+                StructureParams p;
+                p.patternParams.pattern = pattern;
+                p.patternParams.cell = cell;
+                p.style = style;
+                double best = 1e300;
+                Structure s;
+                for (int r = 0; r < repeats; ++r) {
+                    auto t0 = std::chrono::steady_clock::now();
+                    s = buildStructure(board, p);
+                    best = std::min(best, seconds(t0));
+                }
+                std::printf("%-8s %-6s %5.0f %9.3f %8zu %8zu %7.0f\n", pattern, style, cell, best,
+                            s.lines.size(), s.nodes.size(), pathsAreaMm2(s.finalRegion) / 100);
+                std::fflush(stdout);
+            }
+    return 0;
+}

@@ -1,0 +1,43 @@
+// Fin boxes (hand-entered, from the design file or a standard setup), their
+// sizes from the fin-box catalogue, the leash and vent plugs, and the solid
+// ground reserved around each of them in plan view.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+// The boxes of the structure: hand-entered fins win, then the design file's
+// boxes or a standard setup, sized from the catalogue entry of fin_system.
+std::vector<FinBox> layoutFinBoxes(const Board& board, const StructureParams& params);
+
+// "single", "twin", "thruster", "quad" or "five" with the default box sizes;
+// any other name gives no boxes.
+std::vector<FinBox> presetFinBoxes(const std::string& setup, const Board& board,
+                                   double cant, double toe);
+
+void addCenterBox(std::vector<FinBox>& boxes, const std::string& name, double x);
+
+// Left (name + " L", y < 0) then right box, inset from the outline at x;
+// nothing when the board is not wider there than inset + 10 on each side.
+void addBoxPair(std::vector<FinBox>& boxes, const Board& board, const std::string& name,
+                double x, double inset, double toe, double cant);
+
+// The cavity grown by wall on every side, widened for the cant of a box that
+// is not printed, turned by the toe: 52 points, counter-clockwise.
+Path64 boxFootprint(const FinBox& box, double wall);
+
+// Appends the plug and its footprint circle when the spec is enabled with a
+// positive diameter; a negative x in the spec takes autoX.
+void addPlug(Structure& structure, Paths64& footprints, const StructureParams& params,
+             const std::string& name, const PlugSpec& spec, double autoX);
+
+// Automatic leash position: behind the boxes near the centre line, and never
+// with its cavity on a box's footprint (then just ahead of that box).
+double autoLeashX(const std::vector<FinBox>& boxes, const StructureParams& params);
+double autoVentX(const Board& board);
+
+} // namespace cvl
