@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <tuple>
@@ -45,10 +47,17 @@ struct Stated {
     size_t boxes;
 };
 
-// FISH carries an active swallow-tail 3-D layer that the stated volume
-// leaves out and the surface does not cut away.
+// FISH comes out 2.1 % over its stated volume although its surface follows
+// every curve of the file (see FishSurfaceFollowsItsOwnCurves): between its
+// slices at 82.7 and 166.9 cm the third control point keeps to its plan-view
+// guide near the rail while its height, which no side-view guide sets, is
+// blended linearly towards the nose slice, where that point sits on the deck
+// centre. The sections grow fuller than either slice. Held at the 82.7 cm
+// height instead, the board would be 1.9 % under: the stated figure lies
+// between two readings of what the file leaves open. Its swallow-tail layer
+// (a rounding of the notch's deck edges) removes only about 0.05 L.
 const Stated kStated[] = {
-    {"FISH.s3dx", 1701.80, 536.72, 66.73, 34.711, 0.025, 2},
+    {"FISH.s3dx", 1701.80, 536.72, 66.73, 34.711, 0.022, 2},
     {"TomoLike.s3dx", 1610.0, 465.9, 55.8, 24.438, 0.01, 3},
     {"WitcherDaily.s3dx", 1930.40, 514.35, 69.83, 37.5279, 0.01, 4},
     {"gh-60-winged-swallow.s3dx", 1817.64, 520.70, 66.88, 34.5659, 0.01, 4},
@@ -188,6 +197,64 @@ TEST(S3dxRealFiles, LayerSectionsAreNotTheBoards)
     EXPECT_EQ(info.boxes.size(), 3u);
     EXPECT_EQ(info.boxes[0].name, "Fin_center");
     EXPECT_NEAR(info.boxes[0].x, 124.4, 0.1);
+}
+
+// Where the volume differs, the shape must still be the file's own: at each
+// slice's station the rebuilt section is that slice, and along the board the
+// table follows the outline, the rocker and the deck. The swallow-tail layer's
+// single slice (at 5.7 cm) is not one of the board's.
+TEST(S3dxRealFiles, FishSurfaceFollowsItsOwnCurves)
+{
+    std::string path = kDesigns + "FISH.s3dx";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "missing " << path;
+    S3dxInfo info;
+    S3dxDesign design = readS3dxFile(path, info);
+    auto table = buildSurfaceTable(design);
+    ASSERT_EQ(info.sections, 5);
+    EXPECT_EQ(info.curveDefs, 5);
+
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    BoardText board = indexBoard(std::string_view(text).substr(text.find("<Board>")));
+    std::vector<double> stations;
+    for (int j = 0; j < 5; ++j) {
+        std::string name = "Couples_" + std::to_string(j);
+        SCOPED_TRACE(name);
+        std::string_view element, bezier;
+        BezierCurve slice;
+        ASSERT_TRUE(findBoardElement(board, name, element) && findElement(element, "Bezier3d", 0, bezier)
+                    && parseBezier3d(bezier, slice));
+        double x = slice.controls.front().x;
+        stations.push_back(x);
+        std::vector<Vec3> file = sampleBezier(slice, 40);
+        std::vector<Vec3> rebuilt = sectionAt(design, x);
+        ASSERT_EQ(rebuilt.size(), file.size());
+        for (size_t k = 0; k < file.size(); ++k) {
+            EXPECT_NEAR(rebuilt[k].y, file[k].y, 0.005) << k;
+            EXPECT_NEAR(rebuilt[k].z, file[k].z, 0.005) << k;
+        }
+    }
+    for (size_t j = 0; j < design.sections.size(); ++j)
+        EXPECT_NEAR(design.sections[j].station, stations[j], 1e-9);
+
+    const std::vector<Vec3>& otl = design.outline;
+    for (double x = 0.1; x < 170; x += 0.7) {
+        double g = 0;   // outer edge of the outline, whatever the notch does
+        for (size_t k = 0; k + 1 < otl.size(); ++k) {
+            const Vec3& p = otl[k];
+            const Vec3& q = otl[k + 1];
+            if (x >= std::min(p.x, q.x) && x <= std::max(p.x, q.x) && q.x != p.x)
+                g = std::max(g, p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x));
+        }
+        double s = (x - table->x0) / table->dx;
+        int c = int(s);
+        double f = s - c;
+        double hw = table->halfWidth[size_t(c)] * (1 - f) + table->halfWidth[size_t(c) + 1] * f;
+        EXPECT_NEAR(hw, g, 0.02) << x;
+        EXPECT_NEAR(surfaceHeight(*table, x * 10, 0, false), profileAt(design.rocker, x) * 10, 0.2) << x;
+        EXPECT_NEAR(surfaceHeight(*table, x * 10, 0, true), profileAt(design.deck, x) * 10, 0.2) << x;
+    }
 }
 
 TEST(S3dxRealFiles, LoadedBoardIsClosedAndMeasured)
