@@ -434,6 +434,10 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
             return Solid{};
         break;
     }
+    // A difference overwrites the copy of the first operand: corefinement then
+    // rewrites only the patches that change instead of building a whole new
+    // surface. Unions and intersections build a new one, since written in
+    // place their results vary in the last bits from call to call.
     SurfaceMesh m1 = a.surface->mesh, m2 = b.surface->mesh, out;
     fixRandom();
     try {
@@ -441,12 +445,12 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
         bool ok = false;
         switch (op) {
         case Op::Union: ok = PMP::corefine_and_compute_union(m1, m2, out, np); break;
-        case Op::Difference: ok = PMP::corefine_and_compute_difference(m1, m2, out, np); break;
+        case Op::Difference: ok = PMP::corefine_and_compute_difference(m1, m2, m1, np); break;
         case Op::Intersection: ok = PMP::corefine_and_compute_intersection(m1, m2, out, np); break;
         }
         if (!ok)
             return std::nullopt;
-        return wrap(std::move(out));
+        return wrap(std::move(op == Op::Difference ? m1 : out));
     } catch (...) {
         return std::nullopt;
     }

@@ -334,3 +334,31 @@ TEST(Solid, SeparateDataOnSeveralThreads)
         EXPECT_EQ(got[k], expected[k]);
     }
 }
+
+TEST(Solid, DifferenceRepeatsExactly)
+{
+    // A plate with many drills across thin walls, as the resin holes are cut:
+    // the same call gives the same surface, vertex for vertex.
+    const Solid plate = must(boxBetween(0, 0, 0, 60, 1.6, 30) + boxBetween(0, 20, 0, 60, 21.6, 30));
+    std::vector<Solid> drills;
+    for (int i = 0; i < 6; ++i)
+        drills.push_back(translateSolid(rotateSolid(makeCylinder(3, 30, 32), 90, 0, 0),
+                                        {5.0 + 10 * i, 10.8, 15}));
+    const Solid cutter = must(uniteAllSolids(drills));
+    // Written over the first operand, a difference may also leave nothing.
+    EXPECT_TRUE(isEmpty(must(boxBetween(1, 1, 1, 2, 2, 2) - boxBetween(0, 0, 0, 3, 3, 3))));
+    const Mesh first = solidToMesh(must(plate - cutter));
+    EXPECT_EQ(countBadEdges(first), 0u);
+    EXPECT_NEAR(meshVolume(first), 2 * 60 * 1.6 * 30 - 12 * ngonArea(3, 32) * 1.6, 1e-9 * 6000);
+    for (int k = 0; k < 3; ++k) {
+        Mesh again;
+        std::thread([&] { again = solidToMesh(must(plate - cutter)); }).join();
+        ASSERT_EQ(again.vertices.size(), first.vertices.size());
+        ASSERT_EQ(again.triangles, first.triangles);
+        for (size_t i = 0; i < first.vertices.size(); ++i) {
+            EXPECT_EQ(again.vertices[i].x, first.vertices[i].x);
+            EXPECT_EQ(again.vertices[i].y, first.vertices[i].y);
+            EXPECT_EQ(again.vertices[i].z, first.vertices[i].z);
+        }
+    }
+}
