@@ -79,6 +79,200 @@ Paths64 cleanRegion(const Paths64& paths)
     return out;
 }
 
+
+// --- Cells that need no clip ------------------------------------------------
+// A square that no region edge touches is either wholly inside the region or
+// wholly outside it; the clip of such a square is the square itself (or
+// nothing), so it is emitted directly. Only squares with an edge on them go
+// through the polygon clipper.
+
+struct Frame {
+    int64_t gx, gy, size;
+    int32_t nx, ny;
+};
+
+enum class Cover : uint8_t { Outside, Inside, Cut };
+
+// Cells k with [origin + k*c, origin + (k+1)*c] meeting [lo, hi].
+std::pair<int64_t, int64_t> closedCellRange(int64_t lo, int64_t hi, int64_t origin, int64_t c)
+{
+    int64_t first = floorDiv(lo - origin, c);
+    if (floorMod(lo - origin, c) == 0)
+        --first;
+    return {first, floorDiv(hi - origin, c)};
+}
+
+__int128 cross128(int64_t ax, int64_t ay, int64_t bx, int64_t by)
+{
+    return __int128(ax) * by - __int128(ay) * bx;
+}
+
+// The segment p-q meets the open rectangle (x0, x1) x (y0, y1).
+bool entersOpenRect(const Point64& p, const Point64& q, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (std::max(p.X, q.X) <= x0 || std::min(p.X, q.X) >= x1 || std::max(p.Y, q.Y) <= y0 ||
+        std::min(p.Y, q.Y) >= y1)
+        return false;
+    if (p == q)
+        return true;
+    const int64_t dx = q.X - p.X, dy = q.Y - p.Y;
+    int pos = 0, neg = 0;
+    for (const auto& [cx, cy] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
+        const __int128 s = cross128(dx, dy, cx - p.X, cy - p.Y);
+        pos += s > 0;
+        neg += s < 0;
+    }
+    return pos > 0 && neg > 0;
+}
+
+// Nonzero winding of closed paths at (x2 / 2, y2 / 2); the point must not lie
+// on an edge.
+int windingAt2(const Paths64& paths, int64_t x2, int64_t y2)
+{
+    int wn = 0;
+    for (const Path64& path : paths)
+        for (size_t i = 0, n = path.size(); i < n; ++i) {
+            const Point64& a = path[i];
+            const Point64& b = path[(i + 1) % n];
+            const int64_t ay = 2 * a.Y, by = 2 * b.Y;
+            const __int128 side = cross128(2 * (b.X - a.X), by - ay, x2 - 2 * a.X, y2 - ay);
+            if (ay <= y2) {
+                if (by > y2 && side > 0)
+                    ++wn;
+            } else if (by <= y2 && side < 0) {
+                --wn;
+            }
+        }
+    return wn;
+}
+
+// Cover of the closed square [x, x + s]^2 by paths. An edge may run along the
+// square's border or pass through a corner without making it a cut, as long
+// as no point of the paths lies on the border other than a corner: then the
+// clipped square has exactly its four corners.
+Cover squareCover(const Paths64& paths, int64_t x, int64_t y, int64_t s)
+{
+    const int64_t x1 = x + s, y1 = y + s;
+    auto onBorderNotCorner = [&](const Point64& p) {
+        if (p.X < x || p.X > x1 || p.Y < y || p.Y > y1)
+            return false;
+        return !((p.X == x || p.X == x1) && (p.Y == y || p.Y == y1));
+    };
+    for (const Path64& path : paths)
+        for (size_t i = 0, n = path.size(); i < n; ++i) {
+            const Point64& p = path[i];
+            const Point64& q = path[(i + 1) % n];
+            if (std::max(p.X, q.X) < x || std::min(p.X, q.X) > x1 || std::max(p.Y, q.Y) < y ||
+                std::min(p.Y, q.Y) > y1)
+                continue;
+            if (entersOpenRect(p, q, x, y, x1, y1) || onBorderNotCorner(p))
+                return Cover::Cut;
+        }
+    return windingAt2(paths, 2 * x + s, 2 * y + s) != 0 ? Cover::Inside : Cover::Outside;
+}
+
+// Per cell of the frame: Cut where some edge's bounding box, grown by margin,
+// meets the closed cell; otherwise Inside or Outside by the winding at the
+// cell's centre, of all paths together.
+std::vector<Cover> gridCover(const Paths64& paths, const Frame& fr, int64_t margin)
+{
+    const int64_t c = fr.size;
+    std::vector<Cover> cover(size_t(fr.nx) * size_t(fr.ny), Cover::Outside);
+    struct Crossing {
+        int32_t row;
+        double x;
+        int dir;
+    };
+    std::vector<Crossing> crossings;
+    for (size_t pi = 0; pi < paths.size(); ++pi) {
+        const Path64& path = paths[pi];
+        for (size_t i = 0, n = path.size(); i < n; ++i) {
+            const Point64& a = path[i];
+            const Point64& b = path[(i + 1) % n];
+            auto [k0, k1] = closedCellRange(std::min(a.X, b.X) - margin, std::max(a.X, b.X) + margin, fr.gx, c);
+            auto [j0, j1] = closedCellRange(std::min(a.Y, b.Y) - margin, std::max(a.Y, b.Y) + margin, fr.gy, c);
+            k0 = std::max<int64_t>(k0, 0);
+            j0 = std::max<int64_t>(j0, 0);
+            k1 = std::min<int64_t>(k1, fr.nx - 1);
+            j1 = std::min<int64_t>(j1, fr.ny - 1);
+            for (int64_t j = j0; j <= j1; ++j)
+                for (int64_t k = k0; k <= k1; ++k)
+                    cover[size_t(j) * fr.nx + size_t(k)] = Cover::Cut;
+            if (a.Y == b.Y)
+                continue;
+            // Crossings of the rows' centre lines y2 = 2gy + (2j + 1)c, half open
+            // at the upper end as in the winding rule.
+            const int64_t lo2 = 2 * std::min(a.Y, b.Y), hi2 = 2 * std::max(a.Y, b.Y);
+            int64_t r0 = floorDiv(lo2 - 2 * fr.gy - c, 2 * c);
+            if (2 * fr.gy + (2 * r0 + 1) * c < lo2)
+                ++r0;
+            int64_t r1 = floorDiv(hi2 - 2 * fr.gy - c, 2 * c);
+            if (2 * fr.gy + (2 * r1 + 1) * c >= hi2)
+                --r1;
+            r0 = std::max<int64_t>(r0, 0);
+            r1 = std::min<int64_t>(r1, fr.ny - 1);
+            const int dir = b.Y > a.Y ? 1 : -1;
+            for (int64_t j = r0; j <= r1; ++j) {
+                const double yc = double(fr.gy) + double(j) * double(c) + 0.5 * double(c);
+                const double x = double(a.X) + (yc - double(a.Y)) * double(b.X - a.X) / double(b.Y - a.Y);
+                crossings.push_back({int32_t(j), x, dir});
+            }
+        }
+    }
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& u, const Crossing& v) {
+        return u.row != v.row ? u.row < v.row : u.x < v.x;
+    });
+    // A closed path crosses a line as often upwards as downwards, so the
+    // winding at a point is minus the sum of the crossings left of it.
+    for (size_t s = 0; s < crossings.size();) {
+        const int32_t j = crossings[s].row;
+        int sum = 0;
+        for (int32_t k = 0; k < fr.nx; ++k) {
+            const double xc = double(fr.gx) + double(k) * double(c) + 0.5 * double(c);
+            for (; s < crossings.size() && crossings[s].row == j && crossings[s].x < xc; ++s)
+                sum += crossings[s].dir;
+            Cover& cv = cover[size_t(j) * fr.nx + size_t(k)];
+            if (cv != Cover::Cut && sum != 0)
+                cv = Cover::Inside;
+        }
+        while (s < crossings.size() && crossings[s].row == j)
+            ++s;
+    }
+    return cover;
+}
+
+Path64 squarePath(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// The polygon clipper gives a square as (x1, y1), (x0, y1), (x0, y0), (x1, y0);
+// the square is welded and triangulated in that order so that the result is
+// the one a clip would have given.
+void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, std::vector<Triangle>& triangles,
+                std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    static const std::vector<std::array<uint32_t, 3>> pattern =
+        triangulatePolygon({{{1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}}});
+    const Point64 ring[4] = {{x + s, y + s}, {x, y + s}, {x, y}, {x + s, y}};
+    uint32_t weld[4];
+    for (int i = 0; i < 4; ++i)
+        weld[i] = weldPoint(table, ring[i]);
+    for (auto [i0, i1, i2] : pattern) {
+        const Point64 &p0 = ring[i0], &p1 = ring[i1], &p2 = ring[i2];
+        const double cross = double(p1.X - p0.X) * double(p2.Y - p0.Y) - double(p1.Y - p0.Y) * double(p2.X - p0.X);
+        if (cross == 0)
+            continue;
+        if (cross < 0)
+            std::swap(i1, i2);
+        const uint32_t a = weld[i0], b = weld[i1], c = weld[i2];
+        if (a == b || b == c || a == c)
+            continue;
+        triangles.push_back({a, b, c});
+        kinds.push_back(kind);
+    }
+}
+
 } // namespace
 
 uint32_t weldPoint(WeldTable& table, const Point64& p)
@@ -281,21 +475,49 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
     const int32_t nx = int32_t((maxX - gx) / c + 2);
     const int32_t ny = int32_t((maxY - gy) / c + 2);
 
-    // Cells the fine mask touches are cut into fine cells.
+    const Frame frame{gx, gy, c, nx, ny};
+
+    // Cells the fine mask touches are cut into fine cells. A cell far from
+    // every mask edge is decided by its centre, one that an edge crosses well
+    // inside is marked; only cells with an edge along or near the border are
+    // clipped.
     std::vector<uint8_t> mask;
     if (f < c) {
+        constexpr int64_t kNear = 2;  // um; covers the rounding of the strip clip
         mask.assign(size_t(nx) * size_t(ny), 0);
+        // The mask is a region: a cell inside one of its holes is not touched.
+        const std::vector<Cover> cover = gridCover(*fineMask, frame, kNear);
+        std::vector<std::vector<std::pair<Point64, Point64>>> rowEdges(static_cast<size_t>(ny));
+        for (const Path64& path : *fineMask)
+            for (size_t i = 0, n = path.size(); i < n; ++i) {
+                const Point64& a = path[i];
+                const Point64& b = path[(i + 1) % n];
+                auto [j0, j1] = closedCellRange(std::min(a.Y, b.Y) - kNear, std::max(a.Y, b.Y) + kNear, gy, c);
+                for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, ny - 1); ++j)
+                    rowEdges[size_t(j)].push_back({a, b});
+            }
         for (int32_t j = 0; j < ny; ++j) {
             const int64_t y = gy + j * c;
-            const Paths64 strip = rectClip(*fineMask, gx - c, y, maxX + 2 * c, y + c);
-            const auto sb = bounds64(strip);
-            if (!sb)
-                continue;
-            const auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
-            for (int64_t k = k0; k <= k1; ++k) {
+            std::optional<Paths64> strip;
+            for (int32_t k = 0; k < nx; ++k) {
+                const size_t at = size_t(j) * nx + k;
+                if (cover[at] != Cover::Cut) {
+                    mask[at] = cover[at] == Cover::Inside;
+                    continue;
+                }
                 const int64_t x = gx + k * c;
-                if (!rectClip(strip, x, y, x + c, y + c).empty())
-                    mask[size_t(j) * nx + k] = 1;
+                bool crossed = false;
+                for (const auto& [a, b] : rowEdges[size_t(j)])
+                    if (entersOpenRect(a, b, x + kNear, y + kNear, x + c - kNear, y + c - kNear)) {
+                        crossed = true;
+                        break;
+                    }
+                if (!crossed) {
+                    if (!strip)
+                        strip = intersectPaths(*fineMask, {squarePath(gx - c, y, maxX + 2 * c, y + c)});
+                    crossed = !intersectPaths(*strip, {squarePath(x, y, x + c, y + c)}).empty();
+                }
+                mask[at] = crossed;
             }
         }
     }
@@ -318,20 +540,55 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
         Paths64 dense = densifyAtGridLines(cleaned[r], gx, gy, c, f, nullptr);
         if (f < c)
             dense = densifyAtGridLines(dense, gx, gy, f, f, fineEdge);
+        std::vector<Cover> cover = gridCover(dense, frame, 0);
+        // Fine cells that do not tile the cell end in a partial one: clip those.
+        if (f < c && c % f != 0)
+            for (size_t at = 0; at < cover.size(); ++at)
+                if (cover[at] == Cover::Inside && mask[at])
+                    cover[at] = Cover::Cut;
+        auto emitInside = [&](int64_t k, int64_t j) {
+            const int64_t x = gx + k * c, y = gy + j * c;
+            if (!marked(k, j)) {
+                emitSquare(x, y, c, table, plan.triangles, plan.kinds, kind);
+                return;
+            }
+            for (int64_t fy = y; fy < y + c; fy += f)
+                for (int64_t fx = x; fx < x + c; fx += f)
+                    emitSquare(fx, fy, f, table, plan.triangles, plan.kinds, kind);
+        };
+        std::vector<int32_t> cutsBefore(size_t(nx) + 1);
         for (int32_t j = 0; j < ny && gy + j * c < maxY; ++j) {
             const int64_t y = gy + j * c;
+            const Cover* row = cover.data() + size_t(j) * nx;
+            cutsBefore[0] = 0;
+            for (int32_t k = 0; k < nx; ++k)
+                cutsBefore[size_t(k) + 1] = cutsBefore[size_t(k)] + (row[k] == Cover::Cut);
+            const int64_t kLast = std::min<int64_t>(nx - 1, floorDiv(maxX - 1 - gx, c));
+            if (cutsBefore[size_t(nx)] == 0) {
+                for (int64_t k = 0; k <= kLast; ++k)
+                    if (row[k] == Cover::Inside)
+                        emitInside(k, j);
+                continue;
+            }
             const Paths64 strip = rectClip(dense, gx - c, y, maxX + c, y + c);
             const auto sb = bounds64(strip);
             if (!sb)
                 continue;
             auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
-            k1 = std::min<int64_t>(k1, floorDiv(maxX - 1 - gx, c));  // cells start left of maxX
+            k1 = std::min<int64_t>(k1, kLast);  // cells start left of maxX
             // Halving the strip down to single cells keeps each clip small;
             // the cuts run along grid lines, through points already there.
+            // Runs of cells without an edge on them need no clip at all.
             std::function<void(const Paths64&, int64_t, int64_t)> cut = [&](const Paths64& part, int64_t ka,
                                                                              int64_t kb) {
                 if (part.empty())
                     return;
+                if (cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]) {
+                    for (int64_t k = ka; k <= kb; ++k)
+                        if (row[k] == Cover::Inside)
+                            emitInside(k, j);
+                    return;
+                }
                 if (ka < kb) {
                     const int64_t km = (ka + kb + 1) / 2;
                     const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
@@ -353,7 +610,16 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                     for (int64_t fx = x; fx < x + c; fx += f) {
                         if (fx + f <= pb->x0 || fx >= pb->x1)
                             continue;
-                        triangulateCell(part, fx, fy, f, table, plan.triangles, plan.kinds, kind);
+                        switch (squareCover(part, fx, fy, f)) {
+                        case Cover::Outside:
+                            break;
+                        case Cover::Inside:
+                            emitSquare(fx, fy, f, table, plan.triangles, plan.kinds, kind);
+                            break;
+                        case Cover::Cut:
+                            triangulateCell(part, fx, fy, f, table, plan.triangles, plan.kinds, kind);
+                            break;
+                        }
                     }
                 }
             };

@@ -15,13 +15,6 @@ namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
 
-uint64_t edgeKey(uint32_t a, uint32_t b)
-{
-    if (a > b)
-        std::swap(a, b);
-    return (uint64_t(a) << 32) | b;
-}
-
 int64_t floorDiv(int64_t a, int64_t b)
 {
     int64_t q = a / b;
@@ -29,6 +22,41 @@ int64_t floorDiv(int64_t a, int64_t b)
         --q;
     return q;
 }
+
+// Slots of the undirected edges of a triangle list, numbered in order of
+// first appearance. Each edge is filed under its smaller end, so a lookup
+// scans the few edges of one vertex instead of hashing.
+class EdgeSlots {
+public:
+    EdgeSlots(size_t pointCount, const std::vector<Triangle>& triangles) : start_(pointCount + 1, 0)
+    {
+        for (const Triangle& t : triangles)
+            for (int e = 0; e < 3; ++e)
+                ++start_[std::min(t[e], t[(e + 1) % 3]) + 1];
+        for (size_t v = 1; v < start_.size(); ++v)
+            start_[v] += start_[v - 1];
+        used_.assign(pointCount, 0);
+        other_.resize(start_.back());
+        slot_.resize(start_.back());
+    }
+
+    // The slot of edge a-b, or `fresh` stored as its slot when it is new.
+    std::pair<uint32_t, bool> insert(uint32_t a, uint32_t b, uint32_t fresh)
+    {
+        const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        const uint32_t first = start_[lo], end = first + used_[lo];
+        for (uint32_t i = first; i < end; ++i)
+            if (other_[i] == hi)
+                return {slot_[i], false};
+        other_[end] = hi;
+        slot_[end] = fresh;
+        ++used_[lo];
+        return {fresh, true};
+    }
+
+private:
+    std::vector<uint32_t> start_, used_, other_, slot_;
+};
 
 struct BucketKey {
     int64_t x = 0, y = 0;
@@ -38,15 +66,6 @@ struct BucketHash {
     size_t operator()(const BucketKey& k) const
     {
         return std::hash<uint64_t>()(uint64_t(k.x) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.y));
-    }
-};
-struct TriangleHash {
-    size_t operator()(const Triangle& t) const
-    {
-        uint64_t h = t[0];
-        h = h * 0x9E3779B97F4A7C15ull ^ t[1];
-        h = h * 0x9E3779B97F4A7C15ull ^ t[2];
-        return std::hash<uint64_t>()(h);
     }
 };
 
@@ -59,30 +78,48 @@ bool sameWinding(const Triangle& t, const Triangle& u)
 }
 
 // Same triangle twice with the same winding: keep one. With opposite
-// windings they cancel, and both go.
+// windings they cancel, and both go. Only triangles with the same corners
+// meet, so each group of equal corner sets is settled on its own, in order.
 void removeDuplicates(std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds)
 {
-    std::unordered_map<Triangle, std::vector<uint32_t>, TriangleHash> seen;
-    seen.reserve(triangles.size() * 2);
+    struct Keyed {
+        Triangle key;
+        uint32_t t;
+    };
+    std::vector<Keyed> keyed(triangles.size());
+    for (uint32_t t = 0; t < triangles.size(); ++t) {
+        keyed[t] = {triangles[t], t};
+        std::sort(keyed[t].key.begin(), keyed[t].key.end());
+    }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return a.key != b.key ? a.key < b.key : a.t < b.t; });
     std::vector<uint8_t> dropped(triangles.size(), 0);
     bool any = false;
-    for (uint32_t t = 0; t < triangles.size(); ++t) {
-        Triangle key = triangles[t];
-        std::sort(key.begin(), key.end());
-        std::vector<uint32_t>& list = seen[key];
-        bool matched = false;
-        for (uint32_t u : list) {
-            if (dropped[u])
-                continue;
-            matched = true;
-            dropped[t] = 1;
-            if (!sameWinding(triangles[t], triangles[u]))
-                dropped[u] = 1;
-            any = true;
-            break;
+    std::vector<uint32_t> list;
+    for (size_t g = 0; g < keyed.size();) {
+        size_t e = g + 1;
+        while (e < keyed.size() && keyed[e].key == keyed[g].key)
+            ++e;
+        if (e - g > 1) {
+            list.clear();
+            for (size_t i = g; i < e; ++i) {
+                const uint32_t t = keyed[i].t;
+                bool matched = false;
+                for (uint32_t u : list) {
+                    if (dropped[u])
+                        continue;
+                    matched = true;
+                    dropped[t] = 1;
+                    if (!sameWinding(triangles[t], triangles[u]))
+                        dropped[u] = 1;
+                    any = true;
+                    break;
+                }
+                if (!matched)
+                    list.push_back(t);
+            }
         }
-        if (!matched)
-            list.push_back(t);
+        g = e;
     }
     if (!any)
         return;
@@ -219,17 +256,16 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
     };
     for (int passes = 0; passes < 16;) {
         // Edges in order of first appearance, so that a pass is reproducible.
-        std::unordered_map<uint64_t, uint32_t> slot;
-        slot.reserve(triangles.size() * 2);
+        EdgeSlots slot(points.size(), triangles);
         std::vector<EdgeInfo> edges;
         edges.reserve(triangles.size() * 2);
         for (uint32_t t = 0; t < triangles.size(); ++t)
             for (int e = 0; e < 3; ++e) {
                 const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
-                auto [it, fresh] = slot.try_emplace(edgeKey(a, b), uint32_t(edges.size()));
+                const auto [at, fresh] = slot.insert(a, b, uint32_t(edges.size()));
                 if (fresh)
                     edges.push_back({0, a, b, t});
-                EdgeInfo& info = edges[it->second];
+                EdgeInfo& info = edges[at];
                 ++info.count;
                 info.a = a;
                 info.b = b;
@@ -350,34 +386,58 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
         }
     }
 
-    // Edge uses in order of first appearance.
-    std::unordered_map<uint64_t, uint32_t> slot;
-    slot.reserve(triangles.size() * 2);
-    std::vector<std::vector<EdgeUse>> uses;
+    // Edge uses in order of first appearance: per edge its first use inline
+    // and any further ones chained, to keep allocations off the hot path.
+    struct EdgeUses {
+        EdgeUse first;
+        uint32_t count = 0, more = kNone, last = kNone;
+    };
+    struct ChainedUse {
+        EdgeUse use;
+        uint32_t next = kNone;
+    };
+    EdgeSlots slot(points.size(), triangles);
+    std::vector<EdgeUses> uses;
+    std::vector<ChainedUse> chained;
     uses.reserve(triangles.size() * 2);
     for (size_t t = 0; t < triangles.size(); ++t)
         for (int e = 0; e < 3; ++e) {
             const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
-            auto [it, fresh] = slot.try_emplace(edgeKey(a, b), uint32_t(uses.size()));
-            if (fresh)
-                uses.emplace_back();
-            uses[it->second].push_back({kinds[t], a, b});
+            const auto [at, fresh] = slot.insert(a, b, uint32_t(uses.size()));
+            const EdgeUse use{kinds[t], a, b};
+            if (fresh) {
+                uses.push_back({use, 1});
+                continue;
+            }
+            EdgeUses& u = uses[at];
+            const uint32_t link = uint32_t(chained.size());
+            chained.push_back({use});
+            if (u.more == kNone)
+                u.more = link;
+            else
+                chained[u.last].next = link;
+            u.last = link;
+            ++u.count;
         }
-
     const bool debug = std::getenv("CVL_DBG") != nullptr;
-    for (const std::vector<EdgeUse>& u : uses) {
-        if (u.size() == 1) {
-            wallBoundary(L, u[0]);
-        } else if (u.size() == 2) {
-            if (u[0].kind == u[1].kind)
+    std::vector<EdgeUse> list;
+    for (const EdgeUses& u : uses) {
+        if (u.count == 1) {
+            wallBoundary(L, u.first);
+        } else if (u.count == 2) {
+            const EdgeUse& second = chained[u.more].use;
+            if (u.first.kind == second.kind)
                 continue;
             // Full height meets two slabs: close the gap between the slabs.
-            const EdgeUse& full = u[0].kind == 0 ? u[0] : u[1];
+            const EdgeUse& full = u.first.kind == 0 ? u.first : second;
             stitchWall(L, full.a, full.b, 1, 2);
         } else {
+            list.assign(1, u.first);
+            for (uint32_t c = u.more; c != kNone; c = chained[c].next)
+                list.push_back(chained[c].use);
             if (debug)
-                reportEdge(points, u);
-            for (const EdgeUse& e : u)
+                reportEdge(points, list);
+            for (const EdgeUse& e : list)
                 wallBoundary(L, e);
         }
     }

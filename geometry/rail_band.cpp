@@ -4,10 +4,13 @@
 #include "geometry/rail_band.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "geometry/extrude.h"
@@ -118,8 +121,44 @@ Path64 counterClockwise(const Path64& loop)
     return out;
 }
 
+// Triangles of one strip in the order they are added, as positions: strips
+// are built apart (on several threads) and welded into the shared vertex
+// table afterwards, in strip order, so the numbering is that of building
+// them one after another.
+struct TriangleList {
+    struct Entry {
+        Point64 a, b, c;
+        bool flip;  // add as (a, c, b); the lookups still go a, b, c
+    };
+    std::vector<Entry> entries;
+
+    void add(const Point64& a, const Point64& b, const Point64& c, bool flip = false)
+    {
+        entries.push_back({a, b, c, flip});
+    }
+};
+
+template <class VertexIndex, class AddTriangle>
+void weldTriangles(const TriangleList& list, VertexIndex&& vertexIndex, AddTriangle&& addTriangle)
+{
+    for (const TriangleList::Entry& e : list.entries) {
+        const uint32_t a = vertexIndex(e.a), b = vertexIndex(e.b), c = vertexIndex(e.c);
+        if (e.flip)
+            addTriangle(a, c, b);
+        else
+            addTriangle(a, b, c);
+    }
+}
+
+void addToBand(BandTriangulation& tri, const TriangleList& list)
+{
+    weldTriangles(
+        list, [&](const Point64& p) { return tri.vertexIndex(p); },
+        [&](uint32_t a, uint32_t b, uint32_t c) { tri.addTriangle(a, b, c); });
+}
+
 // Triangulates one polygon with holes and adds its triangles counter-clockwise.
-void addPolygon(BandTriangulation& tri, const Paths64& rings)
+void addPolygon(TriangleList& tri, const Paths64& rings)
 {
     std::vector<std::vector<Point2>> input;
     std::vector<Point64> flat;
@@ -136,15 +175,8 @@ void addPolygon(BandTriangulation& tri, const Paths64& rings)
     double s = 0;
     for (const auto& t : tris)
         s += cross3(flat[t[0]], flat[t[1]], flat[t[2]]);
-    for (const auto& t : tris) {
-        uint32_t a = tri.vertexIndex(flat[t[0]]);
-        uint32_t b = tri.vertexIndex(flat[t[1]]);
-        uint32_t c = tri.vertexIndex(flat[t[2]]);
-        if (s >= 0)
-            tri.addTriangle(a, b, c);
-        else
-            tri.addTriangle(a, c, b);
-    }
+    for (const auto& t : tris)
+        tri.add(flat[t[0]], flat[t[1]], flat[t[2]], s < 0);
 }
 
 std::vector<double> bandOffsets(double width)
@@ -353,7 +385,9 @@ Paths64 cleanRing(const Paths64& paths)
     return out;
 }
 
-bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
+namespace {
+
+bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
 {
     size_t n = A.size(), m = B.size();
     if (n == 0 || m == 0)
@@ -416,8 +450,7 @@ bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
     }
     auto addStep = [&](const Step& s) {
         auto c = corners(s);
-        uint32_t a = tri.vertexIndex(c[0]), b = tri.vertexIndex(c[1]), d = tri.vertexIndex(c[2]);
-        tri.addTriangle(a, b, d);
+        tri.add(c[0], c[1], c[2]);
     };
     if (!anyBad) {
         for (const Step& s : steps)
@@ -488,7 +521,7 @@ bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
     return true;
 }
 
-void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes)
+void earcutInto(TriangleList& tri, const Paths64& outers, const Paths64& holes)
 {
     for (const Path64& outer : outers) {
         Paths64 rings{outer};
@@ -497,6 +530,94 @@ void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64&
                 rings.push_back(hole);
         addPolygon(tri, rings);
     }
+}
+
+// The strip between rings k and k + 1 is the even-odd fill of the loops of
+// both: every loop crossed enters or leaves it. Each face at even depth is an
+// outer loop with its direct children as holes; one child from the other
+// ring makes an annulus that can be zipped.
+TriangleList meshStrip(const std::vector<Paths64>& rings, const std::vector<double>& offsets, size_t k,
+                       std::string& log)
+{
+    TriangleList tri;
+    std::vector<const Path64*> loops;
+    std::vector<size_t> ringOf;
+    for (size_t r = k; r <= k + 1; ++r)
+        for (const Path64& loop : rings[r])
+            if (!loop.empty()) {
+                loops.push_back(&loop);
+                ringOf.push_back(r);
+            }
+    std::vector<int> parent = loopParents(loops);
+    std::vector<int> depth = loopDepths(parent);
+    for (size_t f = 0; f < loops.size(); ++f) {
+        if (depth[f] % 2 != 0)
+            continue;
+        Paths64 children;
+        size_t otherRing = 0;
+        for (size_t c = 0; c < loops.size(); ++c)
+            if (parent[c] == int(f)) {
+                children.push_back(*loops[c]);
+                otherRing += ringOf[c] != ringOf[f] ? 1 : 0;
+            }
+        if (children.size() == 1 && otherRing == 1 &&
+            zipInto(tri, counterClockwise(*loops[f]), counterClockwise(children[0])))
+            continue;
+        char line[160];
+        std::snprintf(line, sizeof line, "rail annulus %zu (d=%.3f..%.3f): earcut on one loop (%zu inner loops)\n", k,
+                      offsets[k], offsets[k + 1], children.size());
+        log += line;
+        earcutInto(tri, {*loops[f]}, children);
+    }
+    return tri;
+}
+
+// Runs work(i) for i < n on a few threads; each i writes only its own result.
+template <class Work>
+void parallelFor(size_t n, Work&& work)
+{
+    const size_t threads = std::min<size_t>({n, std::max(1u, std::thread::hardware_concurrency()), 8});
+    if (threads <= 1) {
+        for (size_t i = 0; i < n; ++i)
+            work(i);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < n;)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
+struct PointHash {
+    size_t operator()(const std::pair<int64_t, int64_t>& p) const
+    {
+        return std::hash<uint64_t>()(uint64_t(p.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(p.second));
+    }
+};
+
+} // namespace
+
+bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
+{
+    TriangleList list;
+    if (!zipInto(list, A, B))
+        return false;
+    addToBand(tri, list);
+    return true;
+}
+
+void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes)
+{
+    TriangleList list;
+    earcutInto(list, outers, holes);
+    addToBand(tri, list);
 }
 
 Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, const HeightFn& top)
@@ -513,56 +634,51 @@ Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, 
     base = offsetPaths(base, -0.25, true);
     base = cleanRing(dropSmallPaths(base, 50.0));
 
-    std::vector<Paths64> rings;
-    for (double d : offsets) {
-        rings.push_back(d == 0 ? base : cleanRing(offsetPaths(base, -d, true)));
-        if (rings.back().empty())
+    // Every ring is an offset of ring 0, so they are made side by side; the
+    // list still ends at the first ring without a loop.
+    std::vector<Paths64> rings(offsets.size());
+    parallelFor(offsets.size(), [&](size_t i) {
+        rings[i] = offsets[i] == 0 ? base : cleanRing(offsetPaths(base, -offsets[i], true));
+    });
+    for (size_t i = 0; i < rings.size(); ++i)
+        if (rings[i].empty()) {
+            rings.resize(i + 1);
             break;
-    }
+        }
     if (const char* path = std::getenv("CVL_DBG_RINGS"))
         writeRingFile(path, rings);
     bool debug = std::getenv("CVL_DBG") != nullptr;
 
-    // The strip between two rings is the even-odd fill of the loops of both:
-    // every loop crossed enters or leaves it. Each face at even depth is an
-    // outer loop with its direct children as holes; one child from the other
-    // ring makes an annulus that can be zipped.
+    const size_t strips = rings.size() - 1;
+    std::vector<TriangleList> lists(strips);
+    std::vector<std::string> logs(strips);
+    parallelFor(strips, [&](size_t k) { lists[k] = meshStrip(rings, offsets, k, logs[k]); });
+
+    // Positions welded in strip order, numbered by first use.
     BandTriangulation tri;
-    for (size_t k = 0; k + 1 < rings.size(); ++k) {
-        std::vector<const Path64*> loops;
-        std::vector<size_t> ringOf;
-        for (size_t r = k; r <= k + 1; ++r)
-            for (const Path64& loop : rings[r])
-                if (!loop.empty()) {
-                    loops.push_back(&loop);
-                    ringOf.push_back(r);
-                }
-        std::vector<int> parent = loopParents(loops);
-        std::vector<int> depth = loopDepths(parent);
-        for (size_t f = 0; f < loops.size(); ++f) {
-            if (depth[f] % 2 != 0)
-                continue;
-            Paths64 children;
-            size_t otherRing = 0;
-            for (size_t c = 0; c < loops.size(); ++c)
-                if (parent[c] == int(f)) {
-                    children.push_back(*loops[c]);
-                    otherRing += ringOf[c] != ringOf[f] ? 1 : 0;
-                }
-            if (children.size() == 1 && otherRing == 1 &&
-                zipRings(tri, counterClockwise(*loops[f]), counterClockwise(children[0])))
-                continue;
-            if (debug)
-                std::fprintf(stderr, "rail annulus %zu (d=%.3f..%.3f): earcut on one loop (%zu inner loops)\n",
-                             k, offsets[k], offsets[k + 1], children.size());
-            earcutAnnulus(tri, {*loops[f]}, children);
-        }
+    std::unordered_map<std::pair<int64_t, int64_t>, uint32_t, PointHash> index;
+    size_t total = 0;
+    for (const TriangleList& list : lists)
+        total += list.entries.size();
+    index.reserve(total);
+    tri.triangles.reserve(total);
+    auto vertexIndex = [&](const Point64& p) {
+        auto [it, added] = index.try_emplace({p.X, p.Y}, uint32_t(tri.points.size()));
+        if (added)
+            tri.points.push_back(p);
+        return it->second;
+    };
+    for (size_t k = 0; k < strips; ++k) {
+        if (debug)
+            std::fputs(logs[k].c_str(), stderr);
+        weldTriangles(lists[k], vertexIndex, [&](uint32_t a, uint32_t b, uint32_t c) { tri.addTriangle(a, b, c); });
+        lists[k] = {};
     }
     if (debug)
         printPlanarDiagnostics(tri, rings);
 
     std::vector<uint8_t> kinds(tri.triangles.size(), 0);
-    Mesh mesh = liftTriangulation(tri.points, tri.triangles, std::move(kinds), bottom, top, 0.0, 0.05, false);
+    Mesh mesh = liftTriangulation(tri.points, std::move(tri.triangles), std::move(kinds), bottom, top, 0.0, 0.05, false);
     if (debug)
         printEdgeCheck(mesh);
     return mesh;

@@ -308,6 +308,53 @@ TEST(ExtrudeLayers, FullHeightAndSlabsTouching)
     }
 }
 
+TEST(PlanLayers, CellsInAHoleOfTheMaskStayCoarse)
+{
+    // The mask is a region: a ring marks only the cells along its band, so
+    // the square inside it keeps whole cells, unlike under the full disc.
+    const Paths64 region{box(0, 0, 40, 40)};
+    const Paths64 ring = subtractPaths({circlePath(20, 20, 28, 96)}, {circlePath(20, 20, 20, 96)});
+    const Paths64 disc{circlePath(20, 20, 28, 96)};
+    const PlanarTriangulation a = planLayers({LayerRegion{region, 0}}, 8, ring, 8);
+    const PlanarTriangulation b = planLayers({LayerRegion{region, 0}}, 8, disc, 8);
+    EXPECT_LT(a.triangles.size(), b.triangles.size());
+    const PlanarTriangulation coarse = planLayers({LayerRegion{region, 0}}, 8, std::nullopt, 8);
+    EXPECT_GT(a.triangles.size(), coarse.triangles.size());
+    const Mesh mesh = extrudeRegion(region, flat(0), flat(3), 8, 0.3, ring, 8);
+    EXPECT_EQ(countBadEdges(mesh), 0u);
+    EXPECT_NEAR(meshVolume(mesh), 1600 * 3.0, 1e-6);
+}
+
+TEST(ExtrudeLayers, FineCellsThatDoNotTileTheCell)
+{
+    // Cell 7.3 mm in 8 gives 912 um fine cells and a 4 um rest in each cell;
+    // whole cells inside the region and cut ones must still meet crack free.
+    const Paths64 region{box(0, 0, 40, 40), box(10, 10, 30, 30, true), box(15, 15, 25, 25)};
+    const Paths64 mask = subtractPaths({box(-1, -1, 41, 41)}, {box(3, 3, 37, 37)});
+    for (const std::optional<Paths64>& m : {std::optional<Paths64>(mask), std::optional<Paths64>(region)}) {
+        const Mesh mesh = extrudeRegion(region, flat(0), flat(3), 7.3, 0.3, m, 8);
+        EXPECT_EQ(countBadEdges(mesh), 0u);
+        EXPECT_NEAR(meshVolume(mesh), (1600 - 400 + 100) * 3.0, 1e-6);
+    }
+}
+
+TEST(PlanLayers, CellsWithoutEdgesAreWholeSquares)
+{
+    // A 64 mm square on an 8 mm grid (lines at 137 + 8000 k um): the 7 x 7
+    // inner cells have no edge on them and become two triangles each,
+    // sharing corners with their cut neighbours; everything adds up to the
+    // square: 8 x 8 inner grid points, 8 crossings per side, 4 corners.
+    const PlanarTriangulation plan = planLayers({LayerRegion{{box(0, 0, 64, 64)}, 0}}, 8, std::nullopt, 8);
+    EXPECT_EQ(plan.points.size(), 8u * 8 + 4 * 8 + 4);
+    EXPECT_EQ(plan.triangles.size(), 2u * 9 * 9);
+    double area = 0;
+    for (const Triangle& t : plan.triangles) {
+        EXPECT_GT(cross(plan, t), 0);
+        area += cross(plan, t) / 2;
+    }
+    EXPECT_NEAR(area, 64000.0 * 64000.0, 1);
+}
+
 TEST(ExtrudeLayers, OverlappingRegionsAreNotMerged)
 {
     // Two regions of one call are cut on the same grid, so where they meet

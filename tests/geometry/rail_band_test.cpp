@@ -505,5 +505,21 @@ TEST(BandTriangulation, SharesPositionsAndSkipsDegenerateTriangles)
     EXPECT_EQ(tri.triangles.size(), 1u);
 }
 
+TEST(MeshRailBand, SameBandOnEveryRun)
+{
+    // Rings and strips are built on several threads; the welded result must
+    // not depend on which finishes first.
+    const Paths64 outline = boardOutline();
+    const Mesh first = meshRailBand(outline, 30, flat(0), flat(10));
+    for (int run = 0; run < 3; ++run) {
+        const Mesh again = meshRailBand(outline, 30, flat(0), flat(10));
+        ASSERT_EQ(again.triangles, first.triangles);
+        ASSERT_EQ(again.vertices.size(), first.vertices.size());
+        for (size_t v = 0; v < first.vertices.size(); ++v)
+            ASSERT_TRUE(again.vertices[v].x == first.vertices[v].x && again.vertices[v].y == first.vertices[v].y &&
+                        again.vertices[v].z == first.vertices[v].z);
+    }
+}
+
 } // namespace
 } // namespace cvl

@@ -1,0 +1,101 @@
+// Generation of a real board at the default parameters: structure, planning
+// and the solid of every piece, with 8 and with 2 workers, and peak memory.
+//   bench_generate [board.stl] [workers ...]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "import/board_import.h"
+#include "structure/build_structure.h"
+#include "structure/piece_solid.h"
+#include "structure/split.h"
+#include "structure/split_plan.h"
+
+using namespace cvl;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double since(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double peakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;   // kilobytes on Linux
+}
+
+// Where the piece time goes: the same planning and per-piece work as the
+// split, one piece after the other, timed by stage.
+void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg)
+{
+    SplitPlan plan = planPieces(board, s, cfg.params, cfg.split);
+    std::vector<std::string> warnings;
+    auto t = Clock::now();
+    const SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    const double tShared = since(t);
+    PieceTimes times;
+    t = Clock::now();
+    for (Piece& p : plan.pieces)
+        meshPiece(p, s, cfg.params, cfg.split, shared, &times);
+    std::printf("  one thread: shared solids %.2fs, pieces %.2fs = regions %.2fs + extrusion %.2fs + "
+                "join %.2fs + cavities and holes %.2fs + placing %.2fs\n",
+                tShared, since(t), times.regions, times.extrude, times.join, times.cut, times.place);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string path = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    std::vector<unsigned> caps;
+    if (argc > 1)
+        path = argv[1];
+    for (int i = 2; i < argc; ++i)
+        caps.push_back(unsigned(std::strtoul(argv[i], nullptr, 10)));
+    if (caps.empty())
+        caps = {8, 2};
+    if (!std::filesystem::exists(path)) {
+        std::printf("skipped: %s not found\n", path.c_str());
+        return 0;
+    }
+
+    JobConfig cfg;   // defaults throughout
+    auto t = Clock::now();
+    const Board board = loadBoard(path, cfg.load);
+    std::printf("load %.2fs: %zu triangles, %.0f x %.0f mm\n", since(t), board.triangles.size(),
+                board.length, board.width);
+
+    for (unsigned cap : caps) {
+        const auto t0 = Clock::now();
+        const Structure s = buildStructure(board, cfg.params);
+        const double tStructure = since(t0);
+        const auto t1 = Clock::now();
+        const SplitResult split = splitStructure(board, s, cfg.params, cfg.split, cap);
+        const double tSplit = since(t1);
+        size_t open = 0, tris = 0, fits = 0;
+        for (const Piece& p : split.pieces) {
+            open += p.openEdges != 0;
+            tris += p.meshOnBed.triangles.size();
+            fits += p.fits;
+        }
+        std::printf("workers %u: generate %.2fs wall = structure %.2fs + split %.2fs "
+                    "(planning %.2fs, shared solids and pieces %.2fs); %zu pieces (%zu fit, %zu open), "
+                    "%zu triangles, %zu warnings; peak memory %.0f MiB\n",
+                    cap, tStructure + tSplit, tStructure, tSplit, split.cutSeconds, split.meshSeconds,
+                    split.pieces.size(), fits, open, tris, split.warnings.size(), peakMiB());
+        for (const std::string& w : split.warnings)
+            std::printf("  %s\n", w.c_str());
+        if (cap == caps.front())
+            profilePieces(board, s, cfg);
+    }
+    return 0;
+}

@@ -1,0 +1,483 @@
+#include "structure/piece_solid.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "geometry/extrude.h"
+#include "geometry/mesh_ops.h"
+#include "geometry/polygons.h"
+#include "import/board_queries.h"
+
+namespace cvl {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kCell = 8, kMinGap = 0.3;
+constexpr int kFineDiv = 8;
+// Below any layer height (mm).
+constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
+
+Paths64 opened(const Paths64& paths, double d)
+{
+    return offsetPaths(offsetPaths(paths, -d, true), d, true);
+}
+
+Paths64 clipToBox(const Paths64& paths, const Box2& b)
+{
+    return rectClip(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
+}
+
+Solid finBoxCavity(const FinBox& box, double clearance, const HeightFn& bottom)
+{
+    const double c = clearance;
+    const double lz = box.depth + c + 10;
+    Solid cavity = roundedBox(box.length + 2 * c, box.width + 2 * c, lz, box.radius + c);
+    cavity = translateSolid(cavity, {0, 0, lz / 2 - 10});   // z from -10 to depth + c
+    const bool centre = std::abs(box.y) < 1;
+    const double s = box.y >= 0 ? 1 : -1;
+    const double turn = centre ? 0 : -s * box.toe;
+    const double tilt = centre || box.printed ? 0 : s * box.cant;
+    return placeSolid(cavity, box.x, box.y, bottom(box.x, box.y), turn, tilt);
+}
+
+Solid plugCavity(const Plug& plug, const HeightFn& top)
+{
+    const double h = plug.depth + 10;
+    Solid cavity = makeCylinder(plug.diameter / 2, h, 64);
+    cavity = translateSolid(cavity, {0, 0, 10 - h / 2});   // z from -depth to +10
+    return translateSolid(cavity, {plug.x, plug.y, top(plug.x, plug.y)});
+}
+
+// Grid positions (k + 1/2) * s strictly between lo and hi, the same for every
+// piece, so that the holes of two glued walls face each other.
+std::vector<double> commonGrid(double lo, double hi, double s)
+{
+    std::vector<double> out;
+    for (double k = std::floor(lo / s - 0.5); (k + 0.5) * s < hi; k += 1)
+        if ((k + 0.5) * s > lo)
+            out.push_back((k + 0.5) * s);
+    return out;
+}
+
+void patternHoles(std::vector<Solid>& cutters, const HoleSite& site, const Structure& structure,
+                  const StructureParams& params)
+{
+    const double holeD = params.hole_d;
+    const double wall = params.patternParams.wall;
+    const Box2& r = site.rect;
+    for (const Path64& line : structure.lines) {
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const double ax = toMm(line[k].X), ay = toMm(line[k].Y);
+            const double bx = toMm(line[k + 1].X), by = toMm(line[k + 1].Y);
+            // A hole lies on its segment, so segments away from the piece have none.
+            if (std::max(ax, bx) < r.x0 - 0.1 || std::min(ax, bx) > r.x1 + 0.1 ||
+                std::max(ay, by) < r.y0 - 0.1 || std::min(ay, by) > r.y1 + 0.1)
+                continue;
+            const double dx = bx - ax, dy = by - ay;
+            const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
+            if (len < holeD + 6)
+                continue;
+            std::vector<double> ts{0, 1};
+            for (const PatternNode& node : structure.nodes) {
+                const double t = ((node.x - ax) * dx + (node.y - ay) * dy) / len2;
+                if (!(t > 0 && t < 1))
+                    continue;
+                const double px = ax + t * dx - node.x, py = ay + t * dy - node.y;
+                if (px * px + py * py < 0.25)
+                    ts.push_back(t);
+            }
+            std::sort(ts.begin(), ts.end());
+            const double axis = std::atan2(dy, dx) * 180 / kPi + 90;
+            for (size_t i = 0; i + 1 < ts.size(); ++i) {
+                const double a = ts[i], b = ts[i + 1];
+                if ((b - a) * len > 2 * params.post_width + holeD) {
+                    const double t = (a + b) / 2;
+                    addWallHole(cutters, site, ax + t * dx, ay + t * dy, axis, wall + 2);
+                }
+            }
+        }
+    }
+}
+
+struct MeshParts {
+    std::vector<Solid> solids;
+    std::vector<Mesh> loose;   // left as they are, counted as open
+};
+
+void addPart(MeshParts& parts, const Mesh& mesh)
+{
+    bool ok = false;
+    Solid s = meshToSolid(mesh, &ok);
+    if (!ok)
+        parts.loose.push_back(mesh);
+    else if (!isEmpty(s))
+        parts.solids.push_back(std::move(s));
+}
+
+// Subtracts the cutters in one operation; when that fails, one by one.
+// Returns false when some cutter could not be taken out.
+bool subtractCutters(Solid& piece, const std::vector<Solid>& cutters, bool oneByOne)
+{
+    if (auto all = uniteAllSolids(cutters))
+        if (auto d = subtractSolid(piece, *all)) {
+            piece = std::move(*d);
+            return true;
+        }
+    if (!oneByOne)
+        return false;
+    bool ok = true;
+    for (const Solid& c : cutters) {
+        if (auto d = subtractSolid(piece, c))
+            piece = std::move(*d);
+        else
+            ok = false;
+    }
+    return ok;
+}
+
+std::string truncated(double v)
+{
+    return std::to_string(static_cast<long long>(v));
+}
+
+} // namespace
+
+SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
+                              const StructureParams& params, std::vector<std::string>& warnings)
+{
+    SharedSolids sh;
+    sh.bottom = innerBottomFn(board, params);
+    sh.top = innerTopFn(board, params);
+
+    double zmin = 1e300, zmax = -1e300;
+    for (const Tri& t : board.triangles)
+        for (const Vec3* v : {&t.a, &t.b, &t.c}) {
+            zmin = std::min(zmin, v->z);
+            zmax = std::max(zmax, v->z);
+        }
+    if (zmin > zmax)
+        zmin = zmax = 0;
+    sh.railZ0 = zmin - 20;
+    sh.railZ1 = zmax + 20;
+
+    const Mesh& rail = structure.railMesh;
+    if (!rail.triangles.empty()) {
+        bool ok = false;
+        Solid s = meshToSolid(rail, &ok);
+        if (ok) {
+            sh.rail = std::move(s);
+        } else {
+            warnings.push_back("El canto no forma una malla cerrada: se exporta sin unir.");
+            sh.looseRail = rail;
+        }
+    }
+    if (structure.railFailed)
+        warnings.push_back("El canto liso no se pudo construir en esta tabla: se ha hecho por baldosas (menos suave).");
+    if (std::getenv("CVL_DBG"))
+        std::fprintf(stderr, "railMesh: faces %zu badEdges %zu manifold-status %d\n",
+                     rail.triangles.size(), size_t(countBadEdges(rail)), int(solidStatus(rail)));
+
+    std::vector<Solid> cavities;
+    for (const FinBox& box : structure.finBoxes)
+        cavities.push_back(finBoxCavity(box, params.box_clearance, sh.bottom));
+    for (const Plug& plug : structure.plugs)
+        cavities.push_back(plugCavity(plug, sh.top));
+    if (!cavities.empty()) {
+        if (auto all = uniteAllSolids(cavities)) {
+            if (!isEmpty(*all))
+                sh.cutters.push_back(std::move(*all));
+        } else {
+            // Each piece unites its own share with its holes.
+            for (Solid& c : cavities)
+                if (!isEmpty(c))
+                    sh.cutters.push_back(std::move(c));
+        }
+    }
+
+    sh.holeArea = subtractPaths(offsetPaths(structure.inner, -(params.hole_d / 2 + 3), true),
+                                offsetPaths(structure.footprints, params.hole_d / 2 + 2, true));
+    return sh;
+}
+
+bool holeAreaContains(const Paths64& holeArea, double x, double y)
+{
+    const Point64 p(std::llrint(x * 1000), std::llrint(y * 1000));
+    bool inside = false;
+    for (const Path64& path : holeArea)
+        if (path.size() >= 3 && pointInPolygon(p, path) == 1)
+            inside = !inside;
+    return inside;
+}
+
+void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
+                 double axis, double length)
+{
+    const Box2& r = site.rect;
+    if (x < r.x0 - 0.1 || x > r.x1 + 0.1 || y < r.y0 - 0.1 || y > r.y1 + 0.1)
+        return;
+    if (!site.holeArea || !holeAreaContains(*site.holeArea, x, y))
+        return;
+    const double zb = site.bottom(x, y), zt = site.top(x, y);
+    const double d = std::min(zt - zb - 2 * site.clearance, site.holeD);
+    if (!(d >= 5))
+        return;
+    // Axis z, tilted into plan view along y, then turned to `axis`.
+    const Solid hole = makeCylinder(d / 2, length, 32);
+    cutters.push_back(placeSolid(hole, x, y, (zt + zb) / 2, axis - 90, 90));
+}
+
+std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
+                              const StructureParams& params, const SplitParams& split,
+                              const SharedSolids& shared)
+{
+    std::vector<Solid> holes;
+    if (!params.wall_holes || !(params.hole_d > 0))
+        return holes;
+    HoleSite site;
+    site.rect = rect;
+    site.holeArea = &shared.holeArea;
+    site.bottom = shared.bottom;
+    site.top = shared.top;
+    site.holeD = params.hole_d;
+    site.clearance = params.style == "ibeam" ? structure.flangeHeight + 1.5 : 3;
+
+    const double s = params.hole_spacing, seam = split.seam;
+    if (s > 0) {
+        for (double y : commonGrid(rect.y0, rect.y1, s)) {
+            addWallHole(holes, site, rect.x0 + seam / 2, y, 0, seam + 2);
+            addWallHole(holes, site, rect.x1 - seam / 2, y, 0, seam + 2);
+        }
+        for (double x : commonGrid(rect.x0, rect.x1, s)) {
+            addWallHole(holes, site, x, rect.y0 + seam / 2, 90, seam + 2);
+            addWallHole(holes, site, x, rect.y1 - seam / 2, 90, seam + 2);
+        }
+        std::vector<double> stringers;
+        if (params.stringer > 0)
+            stringers.push_back(0);
+        for (double o : params.extra_stringers) {
+            stringers.push_back(o);
+            stringers.push_back(-o);
+        }
+        const double width = params.stringer > 0 ? params.stringer : params.patternParams.wall;
+        for (double ys : stringers)
+            if (ys > rect.y0 + seam && ys < rect.y1 - seam)
+                for (double x = rect.x0 + s / 2; x < rect.x1; x += s)
+                    addWallHole(holes, site, x, ys, 90, width + 2);
+    }
+    if (params.style != "ibeam")
+        patternHoles(holes, site, structure, params);
+    return holes;
+}
+
+Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1)
+{
+    struct Plane {
+        int axis;
+        double value, sign;   // keeps sign * (p[axis] - value) <= 0
+    };
+    const Plane planes[4] = {{0, x0, -1}, {0, x1, 1}, {1, y0, -1}, {1, y1, 1}};
+    auto coord = [](const Vec3& v, int axis) { return axis == 0 ? v.x : v.y; };
+
+    // Working vertices: the mesh's own, then points made on the planes, each
+    // made once per edge and plane so that neighbours share them.
+    std::vector<Vec3> points = mesh.vertices;
+    std::map<std::tuple<uint32_t, uint32_t, int>, uint32_t> made;
+    Mesh out;
+    std::vector<int64_t> remap;
+    auto emit = [&](uint32_t i) {
+        if (remap.size() < points.size())
+            remap.resize(points.size(), -1);
+        if (remap[i] < 0) {
+            remap[i] = int64_t(out.vertices.size());
+            out.vertices.push_back(points[i]);
+        }
+        return uint32_t(remap[i]);
+    };
+    const size_t n = mesh.vertices.size();
+    for (const auto& t : mesh.triangles) {
+        if (t[0] >= n || t[1] >= n || t[2] >= n)
+            continue;
+        std::vector<uint32_t> poly{t[0], t[1], t[2]};
+        for (int pi = 0; pi < 4 && !poly.empty(); ++pi) {
+            const Plane& pl = planes[pi];
+            auto side = [&](uint32_t i) { return pl.sign * (coord(points[i], pl.axis) - pl.value); };
+            std::vector<uint32_t> next;
+            for (size_t k = 0; k < poly.size(); ++k) {
+                const uint32_t a = poly[k], b = poly[(k + 1) % poly.size()];
+                const double sa = side(a), sb = side(b);
+                if (sa <= 0)
+                    next.push_back(a);
+                if ((sa < 0 && sb > 0) || (sa > 0 && sb < 0)) {
+                    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+                    auto key = std::make_tuple(lo, hi, pi);
+                    auto it = made.find(key);
+                    if (it == made.end()) {
+                        const Vec3 p = points[lo], q = points[hi];
+                        const double f = (pl.value - coord(p, pl.axis)) / (coord(q, pl.axis) - coord(p, pl.axis));
+                        Vec3 v{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)};
+                        (pl.axis == 0 ? v.x : v.y) = pl.value;
+                        points.push_back(v);
+                        it = made.emplace(key, uint32_t(points.size() - 1)).first;
+                    }
+                    next.push_back(it->second);
+                }
+            }
+            poly = next.size() >= 3 ? std::move(next) : std::vector<uint32_t>{};
+        }
+        for (size_t k = 1; k + 1 < poly.size(); ++k)
+            out.triangles.push_back({emit(poly[0]), emit(poly[k]), emit(poly[k + 1])});
+    }
+    return out;
+}
+
+std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
+                                   const StructureParams& params, const SplitParams& split,
+                                   const SharedSolids& shared, PieceTimes* times)
+{
+    auto mark = std::chrono::steady_clock::now();
+    auto lap = [&](double PieceTimes::*stage) {
+        const auto now = std::chrono::steady_clock::now();
+        if (times)
+            times->*stage += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+    std::vector<std::string> warnings;
+    const Box2& rect = piece.rect;
+    const Box2& ext = piece.extRect;
+    const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
+
+    // Plan-view regions.
+    const Paths64 seamBand = intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
+                                            structure.railWidth > 0 ? structure.inner : structure.region);
+    piece.solid = dropSmallPaths(opened(unitePaths(clipToBox(structure.walls, rect), seamBand), 0.05), 1.0);
+    piece.flanges.clear();
+    if (!structure.flanges.empty())
+        piece.flanges = dropSmallPaths(
+            opened(subtractPaths(clipToBox(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
+            1.0);
+
+    // The perimeter only matters where the piece's cells lie.
+    const Box2 near{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20};
+    const std::optional<Paths64> fine = clipToBox(structure.perimeter, near);
+    lap(&PieceTimes::regions);
+
+    MeshParts parts;
+    if (!isEmpty(shared.rail)) {
+        if (auto r = clipSolid(shared.rail, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
+            if (!isEmpty(*r))
+                parts.solids.push_back(std::move(*r));
+        } else {
+            Mesh m = clipMeshToBox(solidToMesh(shared.rail), ext.x0, ext.y0, ext.x1, ext.y1);
+            if (!m.triangles.empty())
+                parts.loose.push_back(std::move(m));
+        }
+    }
+    // Walls and flanges stay a hair inside the skins, each by its own amount:
+    // faces lying on one another (the rail's deck and bottom, the walls' top
+    // and bottom) make the join slow and often fail.
+    const HeightFn& bottom = shared.bottom;
+    const HeightFn& top = shared.top;
+    if (!piece.solid.empty())
+        addPart(parts, extrudeRegion(piece.solid, [&](double x, double y) { return bottom(x, y) + kWallInset; },
+                                     [&](double x, double y) { return top(x, y) - kWallInset; }, kCell, kMinGap,
+                                     fine, kFineDiv));
+    if (!piece.flanges.empty())
+        addPart(parts, extrudeLayers({LayerRegion{piece.flanges, 1}},
+                                     [&](double x, double y) { return bottom(x, y) + kFlangeInset; },
+                                     [&](double x, double y) { return top(x, y) - kFlangeInset; },
+                                     structure.flangeHeight - kFlangeInset, kCell, kMinGap, fine, kFineDiv));
+    if (!shared.looseRail.triangles.empty()) {
+        Mesh m = clipMeshToBox(shared.looseRail, ext.x0, ext.y0, ext.x1, ext.y1);
+        if (!m.triangles.empty())
+            parts.loose.push_back(std::move(m));
+    }
+
+    lap(&PieceTimes::extrude);
+
+    std::vector<Solid> cutters;
+    for (const Solid& c : shared.cutters) {
+        if (auto k = clipSolid(c, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
+            if (!isEmpty(*k))
+                cutters.push_back(std::move(*k));
+        } else {
+            cutters.push_back(c);
+        }
+    }
+    for (Solid& h : pieceHoles(rect, structure, params, split, shared))
+        cutters.push_back(std::move(h));
+    lap(&PieceTimes::cut);
+
+    // One solid when the join and the cut work; otherwise every part is cut
+    // on its own and kept as a separate shell, counted as not joined.
+    bool cutOk = true;
+    std::vector<Solid> shells;
+    std::optional<Solid> joined = uniteAllSolids(parts.solids);
+    lap(&PieceTimes::join);
+    if (joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false))) {
+        shells.push_back(std::move(*joined));
+    } else {
+        for (Solid part : parts.solids) {
+            if (!cutters.empty())
+                cutOk = subtractCutters(part, cutters, true) && cutOk;
+            shells.push_back(std::move(part));
+        }
+    }
+    if (!cutOk)
+        warnings.push_back("La pieza " + piece.name +
+                           " se exporta sin algunos huecos de cajetines, tapones o agujeros (falló la resta de sólidos).");
+
+    lap(&PieceTimes::cut);
+
+    piece.meshOnBed = solidToMesh(shells.empty() ? Solid{} : shells[0]);
+    piece.openEdges = shells.size() > 1 ? shells.size() : 0;
+    for (size_t i = 1; i < shells.size(); ++i)
+        appendMesh(piece.meshOnBed, solidToMesh(shells[i]));
+    for (const Mesh& m : parts.loose) {
+        piece.openEdges += std::max<uint64_t>(1, countBadEdges(m));
+        appendMesh(piece.meshOnBed, m);
+    }
+    piece.meshInBoard = piece.meshOnBed;
+
+    // Fit and placement.
+    const PrinterPreset& bed = split.printer;
+    const double m = split.margin;
+    piece.rotated = false;
+    piece.fits = true;
+    piece.sizeX = piece.sizeY = piece.sizeZ = 0;
+    if (!piece.meshOnBed.vertices.empty()) {
+        Vec3 lo, hi;
+        meshBounds(piece.meshOnBed, lo, hi);
+        const double dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+        if (dz > bed.bedZ - m)
+            piece.fits = false;
+        else if (dx <= bed.bedX - 2 * m && dy <= bed.bedY - 2 * m)
+            piece.fits = true;
+        else if (dx <= bed.bedY - 2 * m && dy <= bed.bedX - 2 * m)
+            piece.rotated = true;
+        else
+            piece.fits = false;
+        if (piece.rotated)
+            rotateMesh90(piece.meshOnBed);
+        meshBounds(piece.meshOnBed, lo, hi);
+        piece.sizeX = hi.x - lo.x;
+        piece.sizeY = hi.y - lo.y;
+        piece.sizeZ = hi.z - lo.z;
+        translateMesh(piece.meshOnBed,
+                      {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z});
+    }
+    piece.volume = meshVolume(piece.meshOnBed) / 1000;
+    piece.weight = piece.volume * split.density;
+    if (!piece.fits)
+        warnings.push_back("La pieza " + piece.name + " no cabe en la impresora (" + truncated(piece.sizeX) +
+                           " x " + truncated(piece.sizeY) + " x " + truncated(piece.sizeZ) + " mm).");
+    lap(&PieceTimes::place);
+    return warnings;
+}
+
+} // namespace cvl

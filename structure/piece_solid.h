@@ -1,0 +1,65 @@
+// The printed solid of one planned piece: walls, flanges and glue band
+// extruded between the skins, joined to its part of the rail, with the fin-box
+// and plug cavities and the resin holes cut out, placed on the bed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry/records.h"
+#include "geometry/solid.h"
+
+namespace cvl {
+
+// Made once per split and read by every piece worker.
+struct SharedSolids {
+    Solid rail;                   // closed rail; empty when there is none
+    Mesh looseRail;               // a rail that could not be closed: shared out unjoined
+    std::vector<Solid> cutters;   // fin-box and plug cavities, united when that worked
+    double railZ0 = 0, railZ1 = 0;
+    Paths64 holeArea;             // where resin holes may be drilled
+    HeightFn bottom, top;         // inner bottom and inner top
+};
+
+// Where one piece may drill resin holes.
+struct HoleSite {
+    Box2 rect;
+    const Paths64* holeArea = nullptr;
+    HeightFn bottom, top;
+    double holeD = 0;
+    double clearance = 0;
+};
+
+// Appends the shared-solid warnings (rail) to `warnings`.
+SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
+                              const StructureParams& params, std::vector<std::string>& warnings);
+
+bool holeAreaContains(const Paths64& holeArea, double x, double y);
+// One hole cylinder through a wall at (x, y), its axis `axis` degrees from +x
+// in plan view; nothing when the point does not qualify.
+void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
+                 double axis, double length);
+// Every resin hole of a piece whose cut rectangle is `rect`.
+std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
+                              const StructureParams& params, const SplitParams& split,
+                              const SharedSolids& shared);
+
+// The triangles of a mesh cut to the plan-view box, welded along the cuts.
+Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
+
+// Seconds spent by meshPiece in each stage, added up over calls.
+struct PieceTimes {
+    double regions = 0;   // plan-view regions
+    double extrude = 0;   // extrusion, conversion to solids, the rail's share
+    double join = 0;      // union of the parts
+    double cut = 0;       // cavities and holes: gathering and subtracting
+    double place = 0;     // mesh, fit, placement, volume
+};
+
+// Builds the piece's solid, fit, size, volume and weight; returns the
+// piece's warnings.
+std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
+                                   const StructureParams& params, const SplitParams& split,
+                                   const SharedSolids& shared, PieceTimes* times = nullptr);
+
+} // namespace cvl

@@ -1,0 +1,278 @@
+#include "structure/split_plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "geometry/polygons.h"
+
+namespace cvl {
+namespace {
+
+std::string formatNumbers(const char* format, double a, double b)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, a, b);
+    return buf;
+}
+
+} // namespace
+
+int columnCount(double side, double width, bool centerSplit)
+{
+    const double room = side - 0.5;
+    if (!(room > 0) || !std::isfinite(width))
+        return 0;
+    const double q = std::max(width, 0.0) / room;
+    if (!(q < 1e6))   // a bed that thin is no bed: no layout rather than millions of columns
+        return 0;
+    int n = std::max(1, int(std::ceil(q)));
+    while (width / n > room)
+        ++n;
+    while (n > 1 && width / (n - 1) <= room)
+        --n;
+    if (centerSplit && n % 2 == 1)
+        ++n;
+    return n;
+}
+
+std::vector<double> columnCutsFor(double width, int columns, bool centerSplit,
+                                  const std::vector<double>& stringerOffsets, double longSide)
+{
+    const double hw = width / 2 + 1;
+    if (centerSplit && !stringerOffsets.empty()) {
+        std::vector<double> cuts{-hw, 0, hw};
+        for (double o : stringerOffsets)
+            if (o > 1 && o < hw - 1) {
+                cuts.push_back(-o);
+                cuts.push_back(o);
+            }
+        std::sort(cuts.begin(), cuts.end());
+        bool ok = true;
+        for (size_t i = 0; i + 1 < cuts.size(); ++i)
+            ok = ok && cuts[i + 1] - cuts[i] <= longSide - 0.5;
+        if (ok)
+            return cuts;
+    }
+    std::vector<double> cuts;
+    for (int i = 0; i <= columns; ++i)
+        cuts.push_back(i * 2 * hw / columns - hw);
+    return cuts;
+}
+
+std::string columnLetters(int column)
+{
+    // Bijective base 26: 0 -> A, 25 -> Z, 26 -> AA, 27 -> AB, ...
+    std::string s;
+    for (long n = long(std::max(column, 0)) + 1; n > 0; n = (n - 1) / 26)
+        s.insert(s.begin(), char('A' + (n - 1) % 26));
+    return s;
+}
+
+std::string pieceName(int column, int row)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%02d", row);
+    return columnLetters(column) + digits;
+}
+
+std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
+                                               const StructureParams& params)
+{
+    const int nx = board.gridNx, ny = board.gridNy;
+    const double c = board.gridCell;
+    const size_t n = size_t(std::max(nx, 0)) * size_t(std::max(ny, 0));
+    if (nx <= 0 || ny <= 0 || !(c > 0) || board.mask.size() < n || board.top.size() < n ||
+        board.bottom.size() < n)
+        return {0, 0};
+    auto range = [](double lo, double hi, double origin, double cell, int count) {
+        double a = std::clamp(std::floor((lo - origin) / cell), 0.0, double(count - 1));
+        double b = std::clamp(std::ceil((hi - origin) / cell), 0.0, double(count - 1));
+        return std::pair<int, int>(int(a), int(b));
+    };
+    auto [i0, i1] = range(rect.x0, rect.x1, board.gridX0, c, nx);
+    auto [j0, j1] = range(rect.y0, rect.y1, board.gridY0, c, ny);
+    double zlo = 1e300, zhi = -1e300;
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const size_t k = size_t(j) * nx + i;
+            if (!board.mask[k])
+                continue;
+            const double top = double(board.top[k]) - params.skin_top;
+            const double bottom = double(board.bottom[k]) + params.skin_bottom;
+            if (top - bottom >= params.min_height) {
+                zlo = std::min(zlo, bottom);
+                zhi = std::max(zhi, top);
+            }
+        }
+    if (zlo > zhi)
+        return {0, 0};
+    return {zlo, zhi};
+}
+
+FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
+                    const SplitParams& split, const Box2& rect)
+{
+    const Paths64 clip = rectClip(areaBand, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1),
+                                  toUnits(rect.y1));
+    FitResult r;
+    if (clip.empty())
+        return r;
+    const Box2 box = pathsBounds(clip);
+    r.dx = box.x1 - box.x0;
+    r.dy = box.y1 - box.y0;
+    auto [zlo, zhi] = structureHeightRange(board, box, params);
+    r.height = zhi - zlo;
+    const PrinterPreset& bed = split.printer;
+    const double m = split.margin;
+    r.fits = false;
+    if (r.height > bed.bedZ - m)
+        return r;
+    if (r.dx <= bed.bedX - 2 * m && r.dy <= bed.bedY - 2 * m) {
+        r.fits = true;
+    } else if (r.dx <= bed.bedY - 2 * m && r.dy <= bed.bedX - 2 * m) {
+        r.fits = true;
+        r.rotated = true;
+    }
+    return r;
+}
+
+std::vector<double> rowCuts(double x0, double x1, const RowFit& fits, int& steps)
+{
+    steps = 0;
+    double start = x0 - 0.5;
+    const double end = x1, endP = x1 + 0.5;
+    std::vector<double> cuts{start};
+    if (!std::isfinite(start) || !std::isfinite(endP))
+        return cuts;
+    while (end > start) {
+        if (fits(start, endP)) {
+            cuts.push_back(endP);
+            break;
+        }
+        if (fits(start, start + 5)) {
+            double lo = start + 1, hi = endP;
+            for (int k = 0; k < 14; ++k) {
+                const double mid = (lo + hi) / 2;
+                (fits(start, mid) ? lo : hi) = mid;
+            }
+            cuts.push_back(lo);
+            start = lo;
+        } else {
+            ++steps;
+            start += 20;
+            cuts.push_back(start);
+        }
+    }
+    return cuts;
+}
+
+void evenRows(std::vector<double>& cuts, const RowFit& fits)
+{
+    for (int pass = 0; pass < 4; ++pass)
+        for (size_t j = 1; j + 1 < cuts.size(); ++j) {
+            const double a = cuts[j - 1], b = cuts[j + 1];
+            const double mid = (a + b) / 2;
+            auto both = [&](double m) { return fits(a, m) && fits(m, b); };
+            if (both(mid)) {
+                cuts[j] = mid;
+                continue;
+            }
+            const bool up = mid > cuts[j];
+            double lo = std::min(mid, cuts[j]), hi = std::max(mid, cuts[j]);
+            for (int k = 0; k < 10; ++k) {
+                const double m = (lo + hi) / 2;
+                if (both(m))
+                    (up ? lo : hi) = m;
+                else
+                    (up ? hi : lo) = m;
+            }
+            cuts[j] = up ? lo : hi;
+        }
+}
+
+Paths64 splitArea(const Board& board, const Structure& structure)
+{
+    if (structure.railCutFromBoard)
+        return unitePaths(structure.region, board.outline);
+    return structure.region;
+}
+
+SplitPlan planPieces(const Board& board, const Structure& structure,
+                     const StructureParams& params, const SplitParams& split)
+{
+    SplitPlan plan;
+    if (structure.finalRegion.empty()) {
+        plan.warnings.push_back("La estructura está vacía.");
+        return plan;
+    }
+    plan.area = splitArea(board, structure);
+    const Box2 b = pathsBounds(plan.area);
+    const double W = 2 * std::max(std::abs(b.y0), std::abs(b.y1));
+    const double L = b.x1 - b.x0;
+    const PrinterPreset& bed = split.printer;
+    const double longSide = std::max(bed.bedX, bed.bedY) - 2 * split.margin;
+    const double shortSide = std::min(bed.bedX, bed.bedY) - 2 * split.margin;
+
+    const int nShort = columnCount(shortSide, W, split.center_split);
+    const int nLong = columnCount(longSide, W, split.center_split);
+    if (nShort == 0 || nLong == 0) {
+        plan.warnings.push_back(formatNumbers(
+            "La cama de la impresora no deja sitio para ninguna pieza: descontados los márgenes "
+            "quedan %.1f x %.1f mm (hace falta más de 0.5 mm por lado).",
+            bed.bedX - 2 * split.margin, bed.bedY - 2 * split.margin));
+        return plan;
+    }
+    int cols = nShort;
+    if (std::ceil(L / shortSide) * nLong < std::ceil(L / longSide) * nShort)
+        cols = nLong;
+    plan.columnCuts = columnCutsFor(W, cols, split.center_split, params.extra_stringers, longSide);
+
+    const auto& cuts = plan.columnCuts;
+    const int lastColumn = int(cuts.size()) - 2;
+    for (int c = 0; c <= lastColumn; ++c) {
+        const double y0c = cuts[c], y1c = cuts[c + 1];
+        const Paths64 band = rectPath(b.x0 - 1, y0c, b.x1 + 1, y1c);
+        const Paths64 finalBand = intersectPaths(structure.finalRegion, band);
+        if (finalBand.empty())
+            continue;
+        const Paths64 areaBand = intersectPaths(plan.area, band);
+        const Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
+        const RowFit fits = [&](double x0, double x1) {
+            return pieceFits(board, areaBand, params, split, Box2{x0, y0c, x1, y1c}).fits;
+        };
+        int steps = 0;
+        std::vector<double> rows = rowCuts(ext.x0, ext.x1, fits, steps);
+        for (int k = 0; k < steps; ++k)
+            plan.warnings.push_back("Una zona de la columna " + columnLetters(c) +
+                                    " no cabe en la impresora ni con piezas mínimas (revisa altura de cama).");
+        evenRows(rows, fits);
+
+        int row = 0;
+        for (size_t j = 0; j + 1 < rows.size(); ++j) {
+            Piece p;
+            p.rect = Box2{rows[j], y0c, rows[j + 1], y1c};
+            p.extRect = p.rect;
+            if (j == 0) p.extRect.x0 -= 60;
+            if (j + 2 == rows.size()) p.extRect.x1 += 60;
+            if (c == 0) p.extRect.y0 -= 60;
+            if (c == lastColumn) p.extRect.y1 += 60;
+            const Paths64 R = rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
+            const Paths64 seamBand = subtractPaths(R, offsetPaths(R, -split.seam, false));
+            const Paths64 inRect = rectClip(structure.finalRegion, toUnits(p.rect.x0), toUnits(p.rect.y0),
+                                            toUnits(p.rect.x1), toUnits(p.rect.y1));
+            p.planned = dropSmallPaths(
+                intersectPaths(unitePaths(inRect, intersectPaths(seamBand, structure.region)), R), 1.0);
+            if (p.planned.empty())
+                continue;
+            p.column = c;
+            p.row = ++row;
+            p.name = pieceName(c, row);
+            p.fits = true;
+            plan.pieces.push_back(std::move(p));
+        }
+    }
+    return plan;
+}
+
+} // namespace cvl

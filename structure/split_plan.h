@@ -1,0 +1,60 @@
+// Planning of the pieces: columns across the board, rows along each column
+// that fit the bed, evened out and named. Only plan-view work and the height
+// grid; no solids.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+// The material of a rectangle measured against the bed.
+struct FitResult {
+    bool fits = true;
+    double dx = 0, dy = 0;
+    double height = 0;
+    bool rotated = false;   // fits only turned by 90 degrees
+};
+
+struct SplitPlan {
+    Paths64 area;                       // what the pieces share out
+    std::vector<Piece> pieces;
+    std::vector<double> columnCuts;
+    std::vector<std::string> warnings;
+};
+
+// Whether the material between two row cuts of one column fits the bed.
+using RowFit = std::function<bool(double x0, double x1)>;
+
+// Least n >= 1 with width / n <= side - 0.5, made even when centerSplit.
+// 0 when the side leaves no room for a column at all.
+int columnCount(double side, double width, bool centerSplit);
+// Column cuts (y) for a split area `width` wide.
+std::vector<double> columnCutsFor(double width, int columns, bool centerSplit,
+                                  const std::vector<double>& stringerOffsets, double longSide);
+// "A".."Z", then "AA", "AB", ...: distinct for any column.
+std::string columnLetters(int column);
+std::string pieceName(int column, int row);
+
+// Lowest inner bottom and highest inner top over the grid points of a rectangle
+// (mm) where the structure has room; {0, 0} when none has.
+std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
+                                               const StructureParams& params);
+FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
+                    const SplitParams& split, const Box2& rect);
+
+// Row cuts (x) over a column's extent [x0, x1]. `steps` counts the 20 mm steps
+// taken where not even a 5 mm piece fits.
+std::vector<double> rowCuts(double x0, double x1, const RowFit& fits, int& steps);
+// Moves the inner cuts towards the middle of their neighbours, 4 passes.
+void evenRows(std::vector<double>& cuts, const RowFit& fits);
+
+Paths64 splitArea(const Board& board, const Structure& structure);
+SplitPlan planPieces(const Board& board, const Structure& structure,
+                     const StructureParams& params, const SplitParams& split);
+
+} // namespace cvl

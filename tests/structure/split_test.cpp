@@ -1,0 +1,364 @@
+// Splitting into pieces: columns, rows, names, warnings, workers, and the
+// pieces of a small hand-made structure on a flat board.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "geometry/mesh_ops.h"
+#include "geometry/polygons.h"
+#include "import/board_fixtures.h"
+#include "import/board_import.h"
+#include "structure/build_structure.h"
+#include "structure/split.h"
+#include "structure/split_plan.h"
+
+using namespace cvl;
+
+namespace {
+
+// A flat box board [0, L] x [-W/2, W/2] x [0, T], measured on a 2 mm grid.
+Board flatBoard(double L, double W, double T)
+{
+    Board b;
+    b.triangles = fixtures::trianglesOf(fixtures::boxBoard(L, W, T));
+    b.length = L;
+    b.width = W;
+    measureBoard(b, 2.0, 1);
+    return b;
+}
+
+// Walls only, no rail, no boxes or plugs: region = the given rectangle.
+Structure handStructure(const Paths64& region, const Paths64& walls)
+{
+    Structure s;
+    s.region = region;
+    s.inner = region;
+    s.walls = walls;
+    s.finalRegion = walls;
+    return s;
+}
+
+StructureParams plainParams()
+{
+    StructureParams p;
+    p.style = "solid";
+    p.wall_holes = false;
+    return p;
+}
+
+SplitParams bed(double x, double y, double z, bool centerSplit = false)
+{
+    SplitParams s;
+    s.printer = {"test", x, y, z};
+    s.center_split = centerSplit;
+    return s;
+}
+
+RowFit lengthFit(double limit)
+{
+    return [limit](double x0, double x1) { return x1 - x0 <= limit; };
+}
+
+} // namespace
+
+TEST(ColumnCount, Table)
+{
+    struct Case {
+        double side, width;
+        bool center;
+        int expected;
+    } cases[] = {
+        {250, 560, false, 3}, {250, 560, true, 4},  {250, 200, false, 1}, {250, 200, true, 2},
+        {250, 499, false, 2}, {250, 499.1, false, 3}, {0.5, 100, false, 0}, {0.2, 100, true, 0},
+        {-4, 100, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(columnCount(c.side, c.width, c.center), c.expected) << c.side << " " << c.width;
+}
+
+TEST(ColumnCuts, CentreSplitWithStringers)
+{
+    // 560 wide: hw 281; offsets 0.5 and 280 (hw - 1) are ignored.
+    std::vector<double> cuts = columnCutsFor(560, 4, true, {150, 0.5, 280}, 250);
+    EXPECT_EQ(cuts, (std::vector<double>{-281, -150, 0, 150, 281}));
+    // Gaps larger than the long side allows: equal columns instead.
+    cuts = columnCutsFor(560, 4, true, {150}, 140);
+    EXPECT_EQ(cuts, (std::vector<double>{-281, -140.5, 0, 140.5, 281}));
+    // Without the centre split the stringers do not matter.
+    EXPECT_EQ(columnCutsFor(560, 3, false, {150}, 250).size(), 4u);
+}
+
+TEST(PieceNames, LettersStayDistinctPastZ)
+{
+    EXPECT_EQ(columnLetters(0), "A");
+    EXPECT_EQ(columnLetters(25), "Z");
+    EXPECT_EQ(columnLetters(26), "AA");
+    EXPECT_EQ(columnLetters(27), "AB");
+    EXPECT_EQ(columnLetters(52), "BA");
+    EXPECT_EQ(columnLetters(701), "ZZ");
+    EXPECT_EQ(columnLetters(702), "AAA");
+    EXPECT_EQ(pieceName(0, 1), "A01");
+    EXPECT_EQ(pieceName(2, 12), "C12");
+    EXPECT_EQ(pieceName(26, 3), "AA03");
+    EXPECT_EQ(pieceName(0, 123), "A123");
+    std::set<std::string> names;
+    for (int c = 0; c < 800; ++c)
+        for (int r = 1; r <= 3; ++r) {
+            std::string n = pieceName(c, r);
+            EXPECT_TRUE(std::all_of(n.begin(), n.end(), [](char ch) { return std::isalnum((unsigned char)ch); }));
+            names.insert(n);
+        }
+    EXPECT_EQ(names.size(), 800u * 3);
+}
+
+TEST(RowCuts, OnePieceColumn)
+{
+    int steps = -1;
+    auto cuts = rowCuts(10, 200, lengthFit(250), steps);
+    EXPECT_EQ(cuts, (std::vector<double>{9.5, 200.5}));
+    EXPECT_EQ(steps, 0);
+}
+
+TEST(RowCuts, LongColumnEvensOut)
+{
+    int steps = 0;
+    auto cuts = rowCuts(0, 1000, lengthFit(250), steps);
+    ASSERT_EQ(cuts.size(), 6u);   // 5 pieces of at most 250 over 1001 mm
+    evenRows(cuts, lengthFit(250));
+    EXPECT_EQ(cuts.front(), -0.5);
+    EXPECT_EQ(cuts.back(), 1000.5);
+    for (size_t j = 0; j + 1 < cuts.size(); ++j) {
+        EXPECT_LE(cuts[j + 1] - cuts[j], 250);
+        EXPECT_GT(cuts[j + 1] - cuts[j], 150);   // no sliver left at the end
+    }
+}
+
+TEST(RowCuts, NothingFitsStepsTwentyMillimetres)
+{
+    int steps = 0;
+    auto cuts = rowCuts(0, 100, [](double, double) { return false; }, steps);
+    EXPECT_EQ(steps, 6);   // from -0.5 by 20 until past 100
+    EXPECT_EQ(cuts.size(), 7u);
+    EXPECT_DOUBLE_EQ(cuts.back(), 119.5);
+}
+
+TEST(EvenRows, MovesAsFarAsBothNeighboursFit)
+{
+    std::vector<double> cuts{0, 240, 300};
+    evenRows(cuts, lengthFit(250));
+    EXPECT_DOUBLE_EQ(cuts[1], 150);
+    // 0 .. 500 with pieces of at most 260: the middle cut can only reach 240..260.
+    cuts = {0, 200, 500};
+    evenRows(cuts, lengthFit(260));
+    EXPECT_GE(cuts[1], 240 - 0.5);
+    EXPECT_LE(cuts[1], 260);
+    std::vector<double> two{0, 300};
+    evenRows(two, lengthFit(10));
+    EXPECT_EQ(two, (std::vector<double>{0, 300}));
+}
+
+TEST(Workers, CountAndFailures)
+{
+    EXPECT_EQ(splitWorkerCount(8, 1), 1u);
+    EXPECT_EQ(splitWorkerCount(0, 5), 1u);
+    EXPECT_EQ(splitWorkerCount(8, 0), 1u);
+    EXPECT_EQ(splitWorkerCount(8, 3), 3u);
+    EXPECT_EQ(splitWorkerCount(8, 20), 8u);
+    EXPECT_EQ(splitWorkerCount(8, 20, 2), 2u);
+
+    std::vector<std::string> names{"A01", "A02", "A03", "B01", "B02"};
+    std::vector<std::atomic<int>> seen(names.size());
+    runPieceWorkers(names, 3, [&](size_t i) { ++seen[i]; });
+    runPieceWorkers(names, 2, [&](size_t i) { ++seen[i]; }, {4, 0, 3, 1, 2});
+    for (auto& s : seen)
+        EXPECT_EQ(s.load(), 2);
+
+    // A failing piece ends the split with its name and message, after the joins.
+    try {
+        runPieceWorkers(names, 4, [&](size_t i) {
+            if (i == 1)
+                throw std::runtime_error("fallo de prueba");
+            if (i == 3)
+                throw std::bad_alloc();
+        });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "No se pudo construir la pieza A02: fallo de prueba");
+    }
+    try {
+        runPieceWorkers({"C07"}, 1, [](size_t) { throw std::bad_alloc(); });
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "No se pudo construir la pieza C07: memoria agotada");
+    }
+}
+
+TEST(Split, EmptyStructure)
+{
+    Board b = flatBoard(300, 200, 20);
+    SplitResult r = splitStructure(b, Structure{}, plainParams(), bed(256, 256, 256));
+    EXPECT_TRUE(r.pieces.empty());
+    EXPECT_EQ(r.warnings, (std::vector<std::string>{"La estructura está vacía."}));
+    EXPECT_EQ(r.cutSeconds, 0);
+}
+
+TEST(Split, BedWithoutRoomEndsWithAWarning)
+{
+    Board b = flatBoard(300, 200, 20);
+    Paths64 region = rectPath(2, -98, 298, 98);
+    Structure s = handStructure(region, rectPath(10, -50, 290, -47));
+    for (double side : {6.0, 6.5, 4.0}) {
+        SplitResult r = splitStructure(b, s, plainParams(), bed(side, 256, 256));
+        EXPECT_TRUE(r.pieces.empty());
+        ASSERT_EQ(r.warnings.size(), 1u);
+        EXPECT_NE(r.warnings[0].find("La cama de la impresora no deja sitio"), std::string::npos);
+    }
+}
+
+TEST(Split, CentreSplitOnStringers)
+{
+    Board b = flatBoard(400, 564, 20);
+    Paths64 region = rectPath(2, -280, 398, 280);
+    Structure s = handStructure(region, uniteAll(rectPath(10, -2, 390, 2)));
+    StructureParams p = plainParams();
+    p.extra_stringers = {150};
+    SplitResult r = splitStructure(b, s, p, bed(256, 256, 256, true));
+    EXPECT_EQ(r.columnCuts, (std::vector<double>{-281, -150, 0, 150, 281}));
+}
+
+TEST(Split, SkippedColumnKeepsLettersAndPiecesAreClosed)
+{
+    // Three columns of 560 / 3 mm; the middle one holds no wall.
+    Board b = flatBoard(400, 564, 20);
+    Paths64 region = rectPath(2, -280, 398, 280);
+    Paths64 walls = unitePaths(rectPath(10, -250, 390, -245), rectPath(10, 245, 390, 250));
+    Structure s = handStructure(region, walls);
+    SplitParams sp = bed(256, 256, 256);
+    sp.seam = 0;   // no glue band, so the middle column has no material at all
+    SplitResult r = splitStructure(b, s, plainParams(), sp);
+    ASSERT_EQ(r.columnCuts.size(), 4u);
+    std::set<std::string> names;
+    for (const Piece& p : r.pieces) {
+        names.insert(p.name);
+        EXPECT_NE(p.column, 1);
+        EXPECT_EQ(p.name[0], char('A' + p.column));
+        EXPECT_EQ(countBadEdges(p.meshOnBed), 0u) << p.name;
+        EXPECT_EQ(p.openEdges, 0u);
+        EXPECT_TRUE(p.fits);
+        Vec3 lo, hi;
+        meshBounds(p.meshOnBed, lo, hi);
+        EXPECT_NEAR(lo.z, 0, 1e-9);
+        EXPECT_GE(lo.x, sp.margin - 1e-9);
+        EXPECT_GE(lo.y, sp.margin - 1e-9);
+        EXPECT_LE(hi.x, 256 - sp.margin + 1e-9);
+        EXPECT_LE(hi.y, 256 - sp.margin + 1e-9);
+        EXPECT_LE(hi.z, 256 - sp.margin);
+    }
+    EXPECT_TRUE(names.count("A01"));
+    EXPECT_TRUE(names.count("C01"));
+    EXPECT_TRUE(names.count("C02"));
+    EXPECT_FALSE(names.count("B01"));
+}
+
+TEST(Split, LowBedWarnsPerStepAndDroppedPiecesKeepNumbering)
+{
+    // Two blocks of material with nothing between them; the bed is lower than
+    // the board, so every 20 mm of material gives one column warning.
+    Board b = flatBoard(600, 104, 40);
+    Paths64 blocks = unitePaths(rectPath(0, -50, 60, 50), rectPath(540, -50, 600, 50));
+    Structure s = handStructure(blocks, blocks);
+    SplitParams sp = bed(256, 256, 30);
+    SplitResult r = splitStructure(b, s, plainParams(), sp);
+    ASSERT_FALSE(r.pieces.empty());
+    size_t columnWarnings = 0;
+    for (const std::string& w : r.warnings)
+        if (w.rfind("Una zona de la columna A no cabe en la impresora ni con piezas mínimas", 0) == 0)
+            ++columnWarnings;
+    EXPECT_EQ(columnWarnings, 8u);   // 4 steps over each 60 mm block
+    double covered = 0;
+    for (size_t i = 0; i < r.pieces.size(); ++i) {
+        EXPECT_EQ(r.pieces[i].row, int(i + 1));
+        EXPECT_EQ(r.pieces[i].name, pieceName(0, int(i + 1)));
+        covered += r.pieces[i].rect.x1 - r.pieces[i].rect.x0;
+    }
+    EXPECT_LT(covered, 300);   // the empty stretch became no piece
+
+    // Warnings: the column ones, then one per piece that does not fit, in piece order.
+    std::vector<std::string> pieceWarnings, expected;
+    for (const std::string& w : r.warnings)
+        if (w.rfind("La pieza ", 0) == 0)
+            pieceWarnings.push_back(w);
+    for (const Piece& p : r.pieces)
+        if (!p.fits)
+            expected.push_back(p.name);
+    EXPECT_GE(expected.size(), 4u);
+    ASSERT_EQ(pieceWarnings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(pieceWarnings[i].rfind("La pieza " + expected[i] + " no cabe en la impresora (", 0), 0u);
+    EXPECT_EQ(r.warnings.front().rfind("Una zona", 0), 0u);
+}
+
+TEST(Split, ManyColumnsHaveDistinctNames)
+{
+    Board b = flatBoard(200, 564, 20);
+    Paths64 region = rectPath(2, -280, 198, 280);
+    Structure s = handStructure(region, region);
+    SplitPlan plan = planPieces(b, s, plainParams(), bed(20, 256, 256, true));
+    ASSERT_EQ(plan.columnCuts.size(), 43u);   // 42 columns of at most 13.5 mm
+    std::set<std::string> names;
+    for (const Piece& p : plan.pieces)
+        names.insert(p.name);
+    EXPECT_EQ(names.size(), plan.pieces.size());
+    EXPECT_TRUE(names.count("AA01"));
+    EXPECT_TRUE(names.count("AP01"));
+}
+
+TEST(Split, OnePieceRunsOneWorker)
+{
+    Board b = flatBoard(200, 104, 20);
+    Paths64 region = rectPath(2, -50, 198, 50);
+    Structure s = handStructure(region, rectPath(20, -30, 180, 30));
+    SplitParams sp = bed(256, 256, 256);
+    sp.seam = 0;
+    SplitResult r = splitStructure(b, s, plainParams(), sp);
+    ASSERT_EQ(r.pieces.size(), 1u);
+    EXPECT_EQ(r.pieces[0].name, "A01");
+    EXPECT_EQ(r.pieces[0].row, 1);
+    EXPECT_NEAR(r.pieces[0].volume, 160 * 60 * (20 - 0.02) / 1000.0, 0.001);   // walls 0.01 inside the skins
+    EXPECT_NEAR(r.pieces[0].weight, r.pieces[0].volume * 1.27, 1e-9);
+}
+
+TEST(Split, RealBoardAtDefaults)
+{
+    const std::string path = std::string(CVL_TESTDATA) + "/stl/Funboard1690_2.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no test boards";
+    JobConfig cfg;
+    Board b = loadBoard(path, cfg.load);
+    Structure s = buildStructure(b, cfg.params);
+    SplitResult r = splitStructure(b, s, cfg.params, cfg.split);
+    ASSERT_FALSE(r.pieces.empty());
+    const double m = cfg.split.margin;
+    const PrinterPreset& bedp = cfg.split.printer;
+    for (const Piece& p : r.pieces) {
+        EXPECT_FALSE(p.meshOnBed.triangles.empty()) << p.name;
+        if (!p.fits)
+            continue;
+        Vec3 lo, hi;
+        meshBounds(p.meshOnBed, lo, hi);
+        EXPECT_NEAR(lo.z, 0, 1e-9) << p.name;
+        EXPECT_GE(lo.x, m - 1e-6) << p.name;
+        EXPECT_LE(hi.x, bedp.bedX - m + 1e-6) << p.name;
+        EXPECT_GE(lo.y, m - 1e-6) << p.name;
+        EXPECT_LE(hi.y, bedp.bedY - m + 1e-6) << p.name;
+        if (p.openEdges == 0) {
+            EXPECT_EQ(countBadEdges(p.meshOnBed), 0u) << p.name;
+        }
+    }
+}
