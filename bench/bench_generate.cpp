@@ -1,7 +1,11 @@
 // Generation of a real board at the default parameters: structure, planning
 // and the solid of every piece, with 8 and with 2 workers, and peak memory.
 //   bench_generate [board.stl] [workers ...]
+// With CVL_BENCH_COMPARE set, every piece is also built the old way (walls
+// and flanges as separate solids, every hole cut after the rail) and compared.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,22 +37,50 @@ double peakMiB()
     return u.ru_maxrss / 1024.0;   // kilobytes on Linux
 }
 
+struct Totals {
+    PieceTimes times;
+    double seconds = 0;
+};
+
 // Where the piece time goes: the same planning and per-piece work as the
-// split, one piece after the other, timed by stage.
-void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg)
+// split, one piece after the other, timed by stage; the way before the
+// single extrusion and the early holes beside it, piece by piece.
+void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg, bool compare)
 {
     SplitPlan plan = planPieces(board, s, cfg.params, cfg.split);
     std::vector<std::string> warnings;
     auto t = Clock::now();
     const SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
     const double tShared = since(t);
-    PieceTimes times;
-    t = Clock::now();
-    for (Piece& p : plan.pieces)
-        meshPiece(p, s, cfg.params, cfg.split, shared, &times);
-    std::printf("  one thread: shared solids %.2fs, pieces %.2fs = regions %.2fs + extrusion %.2fs + "
-                "join %.2fs + cavities and holes %.2fs + placing %.2fs\n",
-                tShared, since(t), times.regions, times.extrude, times.join, times.cut, times.place);
+    const PieceOptions ways[2] = {{}, {false, false}};
+    Totals totals[2];
+    double worst = 0;
+    for (int w = 0; w < (compare ? 2 : 1); ++w) {
+        t = Clock::now();
+        for (Piece& p : plan.pieces) {
+            Piece copy = p;
+            meshPiece(copy, s, cfg.params, cfg.split, shared, &totals[w].times, ways[w]);
+            if (w == 0)
+                p = std::move(copy);
+            else {
+                const double diff = copy.volume - p.volume;
+                worst = std::max(worst, std::abs(diff) / std::max(1e-9, copy.volume));
+                std::printf("    %s: %.3f cm3 now, %.3f before (%+.4f), open %llu now, %llu before\n",
+                            p.name.c_str(), p.volume, copy.volume, -diff, (unsigned long long)p.openEdges,
+                            (unsigned long long)copy.openEdges);
+            }
+        }
+        totals[w].seconds = since(t);
+    }
+    for (int w = 0; w < (compare ? 2 : 1); ++w) {
+        const PieceTimes& x = totals[w].times;
+        std::printf("  one thread%s: shared solids %.2fs, pieces %.2fs = regions %.2fs + extrusion %.2fs + "
+                    "join %.2fs + cavities and holes %.2fs + placing %.2fs\n",
+                    w ? " (old way: separate solids, holes after the rail)" : "", tShared, totals[w].seconds,
+                    x.regions, x.extrude, x.join, x.cut, x.place);
+    }
+    if (compare)
+        std::printf("  largest volume difference against the old way: %.2e of the piece\n", worst);
 }
 
 } // namespace
@@ -95,7 +127,7 @@ int main(int argc, char** argv)
         for (const std::string& w : split.warnings)
             std::printf("  %s\n", w.c_str());
         if (cap == caps.front())
-            profilePieces(board, s, cfg);
+            profilePieces(board, s, cfg, std::getenv("CVL_BENCH_COMPARE") != nullptr);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The solid work of one typical printed piece of a real board: a 250 x 250 mm
-// honeycomb wall region with its glue band, extruded between the skins,
-// joined with the part of the rail band inside the piece, and cut by 40
-// resin holes gathered into one cutter.
+// honeycomb wall region with its glue band, extruded between the skins, cut
+// by 40 resin holes gathered into one cutter, and joined with the part of the
+// rail band inside the piece.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -110,19 +110,9 @@ int main()
     std::snprintf(detail, sizeof detail, "%s", ok ? "ok" : "FAILED");
     step("walls to solid", t0, detail);
 
-    t0 = Clock::now();
-    const auto railPart = clipSolid(rail, x0, y0, zlo - 20, x1, y1, zhi + 20);
-    std::snprintf(detail, sizeof detail, "%s, %zu triangles", railPart ? "ok" : "FAILED",
-                  railPart ? triangleCount(*railPart) : size_t(0));
-    step("clip rail to the piece", t0, detail);
-
-    t0 = Clock::now();
-    const auto joined = uniteAllSolids({railPart ? *railPart : Solid{}, walls});
-    std::snprintf(detail, sizeof detail, "%s, %zu triangles", joined ? "ok" : "FAILED",
-                  joined ? triangleCount(*joined) : size_t(0));
-    step("unite rail and walls", t0, detail);
-
-    // Holes through the glue band, every 250/14 mm along its three inner sides.
+    // Holes through the glue band, every 250/14 mm along its three inner
+    // sides. They lie well inside the inner region, clear of the rail, so
+    // they come out of the walls alone before the rail joins.
     t0 = Clock::now();
     std::vector<Solid> holes;
     const double clearance = 3, spacing = 250.0 / 14;
@@ -145,12 +135,26 @@ int main()
     step("gather hole cutters", t0, detail);
 
     t0 = Clock::now();
+    std::optional<Solid> drilled;
+    if (cutter)
+        drilled = walls - *cutter;
+    std::snprintf(detail, sizeof detail, "%s, %zu triangles", drilled ? "ok" : "FAILED",
+                  drilled ? triangleCount(*drilled) : size_t(0));
+    step("subtract holes from the walls", t0, detail);
+
+    t0 = Clock::now();
+    const auto railPart = clipSolid(rail, x0, y0, zlo - 20, x1, y1, zhi + 20);
+    std::snprintf(detail, sizeof detail, "%s, %zu triangles", railPart ? "ok" : "FAILED",
+                  railPart ? triangleCount(*railPart) : size_t(0));
+    step("clip rail to the piece", t0, detail);
+
+    t0 = Clock::now();
     std::optional<Solid> piece;
-    if (joined && cutter)
-        piece = *joined - *cutter;
+    if (drilled)
+        piece = uniteAllSolids({railPart ? *railPart : Solid{}, *drilled});
     std::snprintf(detail, sizeof detail, "%s, %zu triangles", piece ? "ok" : "FAILED",
                   piece ? triangleCount(*piece) : size_t(0));
-    step("subtract holes", t0, detail);
+    step("unite rail and drilled walls", t0, detail);
 
     t0 = Clock::now();
     const Mesh out = piece ? solidToMesh(*piece) : Mesh{};

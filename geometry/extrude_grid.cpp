@@ -80,6 +80,110 @@ Paths64 cleanRegion(const Paths64& paths)
 }
 
 
+// Regions that meet along an edge must keep meeting there exactly after the
+// cleaning, or the lift finds cracks and overlaps it cannot mend. A point of
+// one region lying on an edge of another (within 3 um, the snap distance) is
+// inserted into that edge, and points that several regions have are never
+// simplified away.
+std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
+{
+    std::vector<Paths64> out;
+    out.reserve(regions.size());
+    if (regions.size() < 2) {
+        for (const LayerRegion& r : regions)
+            out.push_back(cleanRegion(r.paths));
+        return out;
+    }
+    constexpr int64_t kBucket = 1000;
+    struct Owned {
+        Point64 p;
+        uint32_t region;
+    };
+    std::unordered_map<WeldBucket, std::vector<Owned>, WeldBucketHash> buckets;
+    for (uint32_t r = 0; r < regions.size(); ++r)
+        for (const Path64& path : regions[r].paths)
+            for (const Point64& p : path)
+                buckets[{floorDiv(p.X, kBucket), floorDiv(p.Y, kBucket)}].push_back({p, r});
+
+    struct Inserted {
+        double t;
+        Point64 p;
+    };
+    std::vector<Inserted> found;
+    std::vector<Paths64> joined(regions.size());
+    for (uint32_t r = 0; r < regions.size(); ++r)
+        for (const Path64& path : regions[r].paths) {
+            Path64 dense;
+            dense.reserve(path.size());
+            for (size_t i = 0, n = path.size(); i < n; ++i) {
+                const Point64 a = path[i], b = path[(i + 1) % n];
+                dense.push_back(a);
+                const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+                const double len2 = dx * dx + dy * dy;
+                if (len2 <= 0)
+                    continue;
+                found.clear();
+                // Only the buckets along the edge, column by column.
+                const int64_t x0 = std::min(a.X, b.X) - 2, x1 = std::max(a.X, b.X) + 2;
+                for (int64_t bx = floorDiv(x0, kBucket); bx <= floorDiv(x1, kBucket); ++bx) {
+                    int64_t ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
+                    if (a.X != b.X) {
+                        const double cx0 = double(std::max(x0, bx * kBucket)), cx1 = double(std::min(x1, bx * kBucket + kBucket));
+                        const double ya = double(a.Y) + (cx0 - double(a.X)) * dy / dx;
+                        const double yb = double(a.Y) + (cx1 - double(a.X)) * dy / dx;
+                        ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
+                        yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
+                    }
+                    for (int64_t by = floorDiv(ylo - 2, kBucket); by <= floorDiv(yhi + 2, kBucket); ++by) {
+                        auto it = buckets.find({bx, by});
+                        if (it == buckets.end())
+                            continue;
+                        for (const Owned& o : it->second) {
+                            if (o.region == r || o.p == a || o.p == b)
+                                continue;
+                            const double px = double(o.p.X - a.X), py = double(o.p.Y - a.Y);
+                            const double t = (px * dx + py * dy) / len2;
+                            const double cross = px * dy - py * dx;
+                            if (t > 1e-9 && t < 0.999999999 && cross * cross <= 9 * len2)
+                                found.push_back({t, o.p});
+                        }
+                    }
+                }
+                std::sort(found.begin(), found.end(), [](const Inserted& u, const Inserted& v) { return u.t < v.t; });
+                for (const Inserted& f : found)
+                    if (!(f.p == dense.back()) && !(f.p == b))
+                        dense.push_back(f.p);
+            }
+            joined[r].push_back(std::move(dense));
+        }
+
+    // Points held by more than one region.
+    std::unordered_map<WeldBucket, uint32_t, WeldBucketHash> owners;   // bit per region, up to 32
+    for (uint32_t r = 0; r < joined.size(); ++r)
+        for (const Path64& path : joined[r])
+            for (const Point64& p : path)
+                owners[{p.X, p.Y}] |= 1u << std::min<uint32_t>(r, 31);
+    for (uint32_t r = 0; r < joined.size(); ++r) {
+        Paths64 simple;
+        simple.reserve(joined[r].size());
+        for (const Path64& path : joined[r]) {
+            std::vector<bool> keep(path.size());
+            for (size_t i = 0; i < path.size(); ++i) {
+                const uint32_t bits = owners[{path[i].X, path[i].Y}];
+                keep[i] = (bits & (bits - 1)) != 0;
+            }
+            simple.push_back(simplifyPath(path, 5.0, true, keep));
+        }
+        Paths64 united;
+        Clipper clipper(ioPreserveCollinear);
+        clipper.AddPaths(simple, ptSubject, true);
+        clipper.Execute(ctUnion, united, pftNonZero, pftNonZero);
+        out.push_back(std::move(united));
+    }
+    return out;
+}
+
+
 // --- Cells that need no clip ------------------------------------------------
 // A square that no region edge touches is either wholly inside the region or
 // wholly outside it; the clip of such a square is the square itself (or
@@ -349,20 +453,25 @@ Paths64 densifyAtGridLines(const Paths64& paths, int64_t ax, int64_t ay, int64_t
             if (test && !test(p, q))
                 continue;
             crossings.clear();
+            // Measured from the lower end, so that an edge that two regions
+            // run in opposite directions gets the same points in both.
+            const bool forward = p.X < q.X || (p.X == q.X && p.Y < q.Y);
+            const Point64 u = forward ? p : q, w = forward ? q : p;
+            auto along = [forward](double t) { return forward ? t : 1 - t; };
             if (p.X != q.X) {
                 const int64_t lo = std::min(p.X, q.X), hi = std::max(p.X, q.X);
                 for (int64_t v = ax + step * (floorDiv(lo - ax, step) + 1); v < hi; v += step) {
-                    const double t = double(v - p.X) / double(q.X - p.X);
-                    const int64_t y = snapToLattice(std::llrint(t * double(q.Y - p.Y)) + p.Y, ay, lattice);
-                    crossings.push_back({t, Point64(v, y)});
+                    const double t = double(v - u.X) / double(w.X - u.X);
+                    const int64_t y = snapToLattice(std::llrint(t * double(w.Y - u.Y)) + u.Y, ay, lattice);
+                    crossings.push_back({along(t), Point64(v, y)});
                 }
             }
             if (p.Y != q.Y) {
                 const int64_t lo = std::min(p.Y, q.Y), hi = std::max(p.Y, q.Y);
                 for (int64_t v = ay + step * (floorDiv(lo - ay, step) + 1); v < hi; v += step) {
-                    const double t = double(v - p.Y) / double(q.Y - p.Y);
-                    const int64_t x = snapToLattice(std::llrint(t * double(q.X - p.X)) + p.X, ax, lattice);
-                    crossings.push_back({t, Point64(x, v)});
+                    const double t = double(v - u.Y) / double(w.Y - u.Y);
+                    const int64_t x = snapToLattice(std::llrint(t * double(w.X - u.X)) + u.X, ax, lattice);
+                    crossings.push_back({along(t), Point64(x, v)});
                 }
             }
             std::stable_sort(crossings.begin(), crossings.end(),
@@ -455,10 +564,7 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
     const int64_t f = fine ? c / fineDiv : c;
     const int64_t maxX = std::llrint(1000.0 * box.x1), maxY = std::llrint(1000.0 * box.y1);
 
-    std::vector<Paths64> cleaned;
-    cleaned.reserve(regions.size());
-    for (const LayerRegion& r : regions)
-        cleaned.push_back(cleanRegion(r.paths));
+    std::vector<Paths64> cleaned = cleanRegions(regions);
 
     const int64_t px = gridPhase(cleaned, true, f);
     const int64_t py = gridPhase(cleaned, false, f);

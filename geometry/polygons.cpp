@@ -201,6 +201,11 @@ Paths64 clipLines(const Paths64& lines, const Paths64& region)
 // after each removal. Open paths keep their end points.
 Path64 simplifyPath(const Path64& path, double epsilon, bool closed)
 {
+    return simplifyPath(path, epsilon, closed, {});
+}
+
+Path64 simplifyPath(const Path64& path, double epsilon, bool closed, const std::vector<bool>& keep)
+{
     const size_t n = path.size();
     if (n < 4) return path;
     const double eps2 = epsilon * epsilon;
@@ -216,6 +221,7 @@ Path64 simplifyPath(const Path64& path, double epsilon, bool closed)
     }
     auto measure = [&](size_t i) {
         if (!closed && (i == 0 || i == n - 1)) return kFixed;
+        if (i < keep.size() && keep[i]) return kFixed;
         return lineDistanceSq(path[i], path[prev[i]], path[next[i]]);
     };
 

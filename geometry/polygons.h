@@ -38,6 +38,8 @@ Paths64 clipLines(const Paths64& lines, const Paths64& region);
 // Repeatedly drops the vertex closest to the line through its neighbours
 // while that distance is below epsilon (micrometres).
 Path64 simplifyPath(const Path64& path, double epsilon, bool closed);
+// The same, never dropping the points i with keep[i] set.
+Path64 simplifyPath(const Path64& path, double epsilon, bool closed, const std::vector<bool>& keep);
 Paths64 simplifyPaths(const Paths64& paths, double epsilon, bool closed);
 
 } // namespace cvl

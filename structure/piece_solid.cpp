@@ -65,7 +65,7 @@ std::vector<double> commonGrid(double lo, double hi, double s)
     return out;
 }
 
-void patternHoles(std::vector<Solid>& cutters, const HoleSite& site, const Structure& structure,
+void patternHoles(PieceHoles& cutters, const HoleSite& site, const Structure& structure,
                   const StructureParams& params)
 {
     const double holeD = params.hole_d;
@@ -103,21 +103,6 @@ void patternHoles(std::vector<Solid>& cutters, const HoleSite& site, const Struc
             }
         }
     }
-}
-
-struct MeshParts {
-    std::vector<Solid> solids;
-    std::vector<Mesh> loose;   // left as they are, counted as open
-};
-
-void addPart(MeshParts& parts, const Mesh& mesh)
-{
-    bool ok = false;
-    Solid s = meshToSolid(mesh, &ok);
-    if (!ok)
-        parts.loose.push_back(mesh);
-    else if (!isEmpty(s))
-        parts.solids.push_back(std::move(s));
 }
 
 // Subtracts the cutters in one operation; when that fails, one by one.
@@ -215,8 +200,8 @@ bool holeAreaContains(const Paths64& holeArea, double x, double y)
     return inside;
 }
 
-void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
-                 double axis, double length)
+void addWallHole(PieceHoles& holes, const HoleSite& site, double x, double y, double axis,
+                 double length)
 {
     const Box2& r = site.rect;
     if (x < r.x0 - 0.1 || x > r.x1 + 0.1 || y < r.y0 - 0.1 || y > r.y1 + 0.1)
@@ -228,15 +213,24 @@ void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, do
     if (!(d >= 5))
         return;
     // Axis z, tilted into plan view along y, then turned to `axis`.
-    const Solid hole = makeCylinder(d / 2, length, 32);
-    cutters.push_back(placeSolid(hole, x, y, (zt + zb) / 2, axis - 90, 90));
+    const Solid hole = placeSolid(makeCylinder(d / 2, length, 32), x, y, (zt + zb) / 2, axis - 90, 90);
+    (std::hypot(length / 2, d / 2) <= site.clearReach ? holes.clearOfRail : holes.nearRail).push_back(hole);
 }
 
-std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
-                              const StructureParams& params, const SplitParams& split,
-                              const SharedSolids& shared)
+void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
+                 double axis, double length)
 {
-    std::vector<Solid> holes;
+    PieceHoles holes;
+    addWallHole(holes, site, x, y, axis, length);
+    for (std::vector<Solid>* list : {&holes.clearOfRail, &holes.nearRail})
+        cutters.insert(cutters.end(), list->begin(), list->end());
+}
+
+PieceHoles pieceHoleSets(const Box2& rect, const Structure& structure,
+                         const StructureParams& params, const SplitParams& split,
+                         const SharedSolids& shared)
+{
+    PieceHoles holes;
     if (!params.wall_holes || !(params.hole_d > 0))
         return holes;
     HoleSite site;
@@ -246,6 +240,9 @@ std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
     site.top = shared.top;
     site.holeD = params.hole_d;
     site.clearance = params.style == "ibeam" ? structure.flangeHeight + 1.5 : 3;
+    // The hole area keeps centres hole_d / 2 + 3 inside the inner region; the
+    // rail reaches 0.3 into it, and 0.2 more covers the chords of the offsets.
+    site.clearReach = params.hole_d / 2 + 3 - 0.3 - 0.2;
 
     const double s = params.hole_spacing, seam = split.seam;
     if (s > 0) {
@@ -273,6 +270,61 @@ std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
     if (params.style != "ibeam")
         patternHoles(holes, site, structure, params);
     return holes;
+}
+
+std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
+                              const StructureParams& params, const SplitParams& split,
+                              const SharedSolids& shared)
+{
+    PieceHoles holes = pieceHoleSets(rect, structure, params, split, shared);
+    std::vector<Solid> all = std::move(holes.clearOfRail);
+    all.insert(all.end(), holes.nearRail.begin(), holes.nearRail.end());
+    return all;
+}
+
+PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
+                                   const HeightFn& bottom, const HeightFn& top,
+                                   const std::optional<Paths64>& fine, bool together)
+{
+    // Walls and flanges stay a hair inside the skins, each by its own amount
+    // when they are separate solids: faces lying on one another (the rail's
+    // deck and bottom, the walls' top and bottom) make the join slow and
+    // often fail.
+    auto below = [&](double inset) { return [&, inset](double x, double y) { return top(x, y) - inset; }; };
+    auto above = [&](double inset) { return [&, inset](double x, double y) { return bottom(x, y) + inset; }; };
+    PieceMaterial m;
+    if (together && !flanges.empty()) {
+        // The walls cleaned as the extrusion cleans its regions, so that the
+        // flanges beside them end on exactly the walls' edges; where the two
+        // meet, the lift closes the gap between the slabs.
+        const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
+        const Paths64 beside = subtractPaths(flanges, w);
+        bool ok = false;
+        Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{beside, 1}}, above(kWallInset),
+                                            below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
+                                            fine, kFineDiv),
+                              &ok);
+        if (ok) {
+            m.single = true;
+            if (!isEmpty(s))
+                m.solids.push_back(std::move(s));
+            return m;
+        }
+    }
+    auto add = [&](const Mesh& mesh) {
+        bool ok = false;
+        Solid s = meshToSolid(mesh, &ok);
+        if (!ok)
+            m.loose.push_back(mesh);
+        else if (!isEmpty(s))
+            m.solids.push_back(std::move(s));
+    };
+    if (!walls.empty())
+        add(extrudeRegion(walls, above(kWallInset), below(kWallInset), kCell, kMinGap, fine, kFineDiv));
+    if (!flanges.empty())
+        add(extrudeLayers({LayerRegion{flanges, 1}}, above(kFlangeInset), below(kFlangeInset),
+                          flangeHeight - kFlangeInset, kCell, kMinGap, fine, kFineDiv));
+    return m;
 }
 
 Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1)
@@ -338,7 +390,7 @@ Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1)
 
 std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
                                    const StructureParams& params, const SplitParams& split,
-                                   const SharedSolids& shared, PieceTimes* times)
+                                   const SharedSolids& shared, PieceTimes* times, const PieceOptions& options)
 {
     auto mark = std::chrono::steady_clock::now();
     auto lap = [&](double PieceTimes::*stage) {
@@ -367,37 +419,27 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     const std::optional<Paths64> fine = clipToBox(structure.perimeter, near);
     lap(&PieceTimes::regions);
 
-    MeshParts parts;
+    std::vector<Solid> parts;
+    std::vector<Mesh> loose;
     if (!isEmpty(shared.rail)) {
         if (auto r = clipSolid(shared.rail, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
             if (!isEmpty(*r))
-                parts.solids.push_back(std::move(*r));
+                parts.push_back(std::move(*r));
         } else {
             Mesh m = clipMeshToBox(solidToMesh(shared.rail), ext.x0, ext.y0, ext.x1, ext.y1);
             if (!m.triangles.empty())
-                parts.loose.push_back(std::move(m));
+                loose.push_back(std::move(m));
         }
     }
-    // Walls and flanges stay a hair inside the skins, each by its own amount:
-    // faces lying on one another (the rail's deck and bottom, the walls' top
-    // and bottom) make the join slow and often fail.
-    const HeightFn& bottom = shared.bottom;
-    const HeightFn& top = shared.top;
-    if (!piece.solid.empty())
-        addPart(parts, extrudeRegion(piece.solid, [&](double x, double y) { return bottom(x, y) + kWallInset; },
-                                     [&](double x, double y) { return top(x, y) - kWallInset; }, kCell, kMinGap,
-                                     fine, kFineDiv));
-    if (!piece.flanges.empty())
-        addPart(parts, extrudeLayers({LayerRegion{piece.flanges, 1}},
-                                     [&](double x, double y) { return bottom(x, y) + kFlangeInset; },
-                                     [&](double x, double y) { return top(x, y) - kFlangeInset; },
-                                     structure.flangeHeight - kFlangeInset, kCell, kMinGap, fine, kFineDiv));
+    PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
+                                                  shared.top, fine, options.oneExtrusion);
+    for (Mesh& m : material.loose)
+        loose.push_back(std::move(m));
     if (!shared.looseRail.triangles.empty()) {
         Mesh m = clipMeshToBox(shared.looseRail, ext.x0, ext.y0, ext.x1, ext.y1);
         if (!m.triangles.empty())
-            parts.loose.push_back(std::move(m));
+            loose.push_back(std::move(m));
     }
-
     lap(&PieceTimes::extrude);
 
     std::vector<Solid> cutters;
@@ -409,20 +451,41 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
             cutters.push_back(c);
         }
     }
-    for (Solid& h : pieceHoles(rect, structure, params, split, shared))
-        cutters.push_back(std::move(h));
+    PieceHoles holes = pieceHoleSets(rect, structure, params, split, shared);
+    std::vector<Solid> early;
+    if (options.holesBeforeRail)
+        early = std::move(holes.clearOfRail);
+    else
+        cutters.insert(cutters.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
+    cutters.insert(cutters.end(), holes.nearRail.begin(), holes.nearRail.end());
+    lap(&PieceTimes::cut);
+
+    // The holes clear of the rail come out of the walls alone, a far smaller
+    // solid than walls and rail together.
+    std::optional<Solid> body = uniteAllSolids(material.solids);
+    lap(&PieceTimes::join);
+    if (body && !isEmpty(*body) && !early.empty() && subtractCutters(*body, early, false))
+        early.clear();
+    cutters.insert(cutters.end(), early.begin(), early.end());
+    if (body) {
+        material.solids.clear();
+        if (!isEmpty(*body))
+            material.solids.push_back(std::move(*body));
+    }
+    for (Solid& s : material.solids)
+        parts.push_back(std::move(s));
     lap(&PieceTimes::cut);
 
     // One solid when the join and the cut work; otherwise every part is cut
     // on its own and kept as a separate shell, counted as not joined.
     bool cutOk = true;
     std::vector<Solid> shells;
-    std::optional<Solid> joined = uniteAllSolids(parts.solids);
+    std::optional<Solid> joined = uniteAllSolids(parts);
     lap(&PieceTimes::join);
     if (joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false))) {
         shells.push_back(std::move(*joined));
     } else {
-        for (Solid part : parts.solids) {
+        for (Solid part : parts) {
             if (!cutters.empty())
                 cutOk = subtractCutters(part, cutters, true) && cutOk;
             shells.push_back(std::move(part));
@@ -438,7 +501,7 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     piece.openEdges = shells.size() > 1 ? shells.size() : 0;
     for (size_t i = 1; i < shells.size(); ++i)
         appendMesh(piece.meshOnBed, solidToMesh(shells[i]));
-    for (const Mesh& m : parts.loose) {
+    for (const Mesh& m : loose) {
         piece.openEdges += std::max<uint64_t>(1, countBadEdges(m));
         appendMesh(piece.meshOnBed, m);
     }

@@ -3,6 +3,7 @@
 // and plug cavities and the resin holes cut out, placed on the bed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,16 @@ struct HoleSite {
     HeightFn bottom, top;
     double holeD = 0;
     double clearance = 0;
+    double clearReach = 0;   // holes reaching no farther (mm) never touch the rail
+};
+
+// The resin holes of a piece. A hole centre lies at least holeD / 2 + 3 mm
+// inside the inner region, which the rail enters by only 0.3 mm: a hole
+// whose plan-view reach (half its diagonal) stays within that margin never
+// touches the rail and may be cut from the walls before the rail is joined.
+struct PieceHoles {
+    std::vector<Solid> clearOfRail;
+    std::vector<Solid> nearRail;
 };
 
 // Appends the shared-solid warnings (rail) to `warnings`.
@@ -37,12 +48,32 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
 bool holeAreaContains(const Paths64& holeArea, double x, double y);
 // One hole cylinder through a wall at (x, y), its axis `axis` degrees from +x
 // in plan view; nothing when the point does not qualify.
+void addWallHole(PieceHoles& holes, const HoleSite& site, double x, double y, double axis,
+                 double length);
 void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
                  double axis, double length);
-// Every resin hole of a piece whose cut rectangle is `rect`.
+// Every resin hole of a piece whose cut rectangle is `rect`, sorted by reach.
+PieceHoles pieceHoleSets(const Box2& rect, const Structure& structure,
+                         const StructureParams& params, const SplitParams& split,
+                         const SharedSolids& shared);
+// The same holes in one list.
 std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
                               const StructureParams& params, const SplitParams& split,
                               const SharedSolids& shared);
+
+// Walls (and flanges) of a piece as solids, before the rail joins them.
+struct PieceMaterial {
+    std::vector<Solid> solids;   // one when walls and flanges came out as one extrusion
+    std::vector<Mesh> loose;     // meshes that did not close, wall mesh first
+    bool single = false;         // walls and flanges came from one extrusion
+};
+
+// Walls and flanges in one extrusion, the flanges as two slabs beside the
+// walls, when `together` is set and that makes a closed solid; otherwise
+// (and for the old behaviour) a wall solid and a flange solid, to be united.
+PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
+                                   const HeightFn& bottom, const HeightFn& top,
+                                   const std::optional<Paths64>& fine, bool together = true);
 
 // The triangles of a mesh cut to the plan-view box, welded along the cuts.
 Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
@@ -56,10 +87,18 @@ struct PieceTimes {
     double place = 0;     // mesh, fit, placement, volume
 };
 
+// The default is the fast way; the other settings rebuild a piece the slow
+// way, to check the fast one against it.
+struct PieceOptions {
+    bool oneExtrusion = true;     // walls and flanges extruded together
+    bool holesBeforeRail = true;  // holes clear of the rail cut before the rail joins
+};
+
 // Builds the piece's solid, fit, size, volume and weight; returns the
 // piece's warnings.
 std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
                                    const StructureParams& params, const SplitParams& split,
-                                   const SharedSolids& shared, PieceTimes* times = nullptr);
+                                   const SharedSolids& shared, PieceTimes* times = nullptr,
+                                   const PieceOptions& options = {});
 
 } // namespace cvl

@@ -1,8 +1,10 @@
-// Piece solids: resin holes, cavities, fit and placement, open parts, and
-// the material of the pieces against the structure's.
+// Piece solids: resin holes, cavities, fit and placement, open parts, the
+// material of the pieces against the structure's, and the fast way of
+// building them against the slow one.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <set>
 
@@ -11,8 +13,10 @@
 #include "geometry/polygons.h"
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
+#include "structure/build_structure.h"
 #include "structure/piece_solid.h"
 #include "structure/split.h"
+#include "structure/split_plan.h"
 
 using namespace cvl;
 
@@ -424,5 +428,100 @@ TEST(PieceSolid, PiecesAddUpToTheStructure)
         if (seam == 0) {
             EXPECT_NEAR(sum, pathsAreaMm2(walls) * (35 - 2 * kInset) / 1000, 0.01);
         }
+    }
+}
+
+TEST(PieceMaterial, WallsAndFlangesAsOneSolid)
+{
+    // A wall cross with flanges around it that overlap the walls by 0.3 mm, as
+    // the piece regions do, and a flange edge that meets a wall corner at a
+    // shallow angle, which each region's own clean-up would move apart.
+    const HeightFn bottom = [](double, double) { return 0.0; };
+    const HeightFn top = [](double x, double) { return 30.0 + x / 50; };
+    const Paths64 walls = unitePaths(rectPath(10, 48, 190, 52), rectPath(98, 10, 102, 90));
+    Paths64 flanges = subtractPaths(rectPath(20, 30, 180, 70), offsetPaths(walls, -0.3, true));
+    flanges = unitePaths(flanges, {Path64{{toUnits(150), toUnits(51.7)}, {toUnits(170), toUnits(51.7)},
+                                          {toUnits(170.004), toUnits(80)}, {toUnits(150), toUnits(80)}}});
+    const std::optional<Paths64> fine = offsetPaths(rectPath(0, 0, 200, 100), 0, true);
+    for (const std::optional<Paths64>& mask : {std::optional<Paths64>{}, fine}) {
+        const PieceMaterial one = extrudePieceMaterial(walls, flanges, 8, bottom, top, mask);
+        ASSERT_TRUE(one.single);
+        ASSERT_EQ(one.solids.size(), 1u);
+        const Mesh mesh = solidToMesh(one.solids[0]);
+        EXPECT_EQ(countBadEdges(mesh), 0u);
+        const PieceMaterial two = extrudePieceMaterial(walls, flanges, 8, bottom, top, mask, false);
+        ASSERT_FALSE(two.single);
+        ASSERT_EQ(two.solids.size(), 2u);
+        const auto both = uniteAllSolids(two.solids);
+        ASSERT_TRUE(both);
+        // The separate flanges stand 0.01 mm further inside the skins.
+        const double flangeOnly = pathsAreaMm2(subtractPaths(flanges, walls));
+        EXPECT_NEAR(meshVolume(mesh), meshVolume(solidToMesh(*both)) + flangeOnly * 0.02, 0.5);
+    }
+    // Without flanges the walls are one plain extrusion.
+    const PieceMaterial bare = extrudePieceMaterial(walls, {}, 8, bottom, top, std::nullopt);
+    ASSERT_EQ(bare.solids.size(), 1u);
+    EXPECT_FALSE(bare.single);
+}
+
+TEST(WallHoles, ReachDecidesWhetherAHoleMayMeetTheRail)
+{
+    Board b = flatBoard(800, 404, 40);
+    Structure s = handStructure(rectPath(0, -200, 800, 200), rectPath(0, -200, 800, 200));
+    s.inner = offsetPaths(s.region, -5.7, true);
+    StructureParams p = solidStyle(true);
+    p.stringer = 0;
+    std::vector<std::string> warnings;
+    const SharedSolids shared = makeSharedSolids(b, s, p, warnings);
+    // Glue-band holes 1.6 + 2 long with d 14: reach 7.2, within 7 + 3 - 0.5.
+    PieceHoles holes = pieceHoleSets({100, -150, 350, 100}, s, p, bed(256, 256, 256, 1.6), shared);
+    EXPECT_FALSE(holes.clearOfRail.empty());
+    EXPECT_TRUE(holes.nearRail.empty());
+    // A 12 mm glue band makes 14 mm long holes: reach 9.9, too far.
+    holes = pieceHoleSets({100, -150, 350, 100}, s, p, bed(256, 256, 256, 12), shared);
+    EXPECT_TRUE(holes.clearOfRail.empty());
+    EXPECT_FALSE(holes.nearRail.empty());
+}
+
+TEST(PieceSolid, RealBoardMatchesTheSlowWay)
+{
+    const std::string path = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no test board";
+    JobConfig cfg;
+    const Board board = loadBoard(path, cfg.load);
+    const Structure s = buildStructure(board, cfg.params);
+    SplitPlan plan = planPieces(board, s, cfg.params, cfg.split);
+    std::vector<std::string> warnings;
+    const SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    ASSERT_FALSE(isEmpty(shared.rail));
+    ASSERT_GE(plan.pieces.size(), 2u);
+    // The rail starts 0.3 mm inside the inner region: no early hole may reach it.
+    const Paths64 railEdge = offsetPaths(s.inner, -0.3, true);
+    // The largest piece, and the piece at the nose.
+    size_t largest = 0;
+    for (size_t i = 0; i < plan.pieces.size(); ++i)
+        if (pathsAreaMm2(plan.pieces[i].planned) > pathsAreaMm2(plan.pieces[largest].planned))
+            largest = i;
+    for (size_t i : {largest, plan.pieces.size() - 1}) {
+        Piece fast = plan.pieces[i], early = plan.pieces[i], slow = plan.pieces[i];
+        meshPiece(fast, s, cfg.params, cfg.split, shared);
+        meshPiece(early, s, cfg.params, cfg.split, shared, nullptr, PieceOptions{false, true});
+        meshPiece(slow, s, cfg.params, cfg.split, shared, nullptr, PieceOptions{false, false});
+        SCOPED_TRACE(fast.name);
+        EXPECT_EQ(fast.openEdges, 0u);
+        EXPECT_EQ(countBadEdges(fast.meshInBoard), 0u);
+        if (slow.openEdges == 0) {
+            // The order of the holes changes nothing but rounding.
+            EXPECT_EQ(early.openEdges, 0u);
+            EXPECT_NEAR(early.volume, slow.volume, slow.volume * 1e-6);
+            // One extrusion: the flanges stand 0.01 mm less inside each skin.
+            const double flangeOnly = pathsAreaMm2(subtractPaths(fast.flanges, fast.solid));
+            EXPECT_NEAR(fast.volume - early.volume, flangeOnly * 0.02 / 1000, early.volume * 5e-5);
+        }
+        const PieceHoles holes = pieceHoleSets(fast.rect, s, cfg.params, cfg.split, shared);
+        for (const Solid& h : holes.clearOfRail)
+            for (const Vec3& v : solidToMesh(h).vertices)
+                EXPECT_TRUE(holeAreaContains(railEdge, v.x, v.y)) << v.x << " " << v.y;
     }
 }
