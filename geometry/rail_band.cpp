@@ -13,7 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "geometry/extrude.h"
+#include "geometry/extrude_plan.h"
 #include "geometry/polygons.h"
 #include "geometry/triangulate.h"
 
@@ -25,6 +25,7 @@ constexpr double kStepGrowth = 1.45;
 constexpr double kMaxStep = 1.25;
 constexpr double kRingSpacing = 0.75;    // mm between resampled ring points
 constexpr double kSimplifyEps = 3;       // micrometres
+constexpr double kOffsetSourceEps = 1;   // micrometres
 constexpr double kMinPointGap2 = 900;    // (30 micrometres)^2
 constexpr double kMinLoopArea = 2e7;     // 20 mm2 in square micrometres
 constexpr double kCos15 = 0.9659258262890683;
@@ -214,11 +215,12 @@ struct PairHash {
     }
 };
 
-void printPlanarDiagnostics(const BandTriangulation& tri, const std::vector<Paths64>& rings)
+void printPlanarDiagnostics(const std::vector<Point64>& points, const std::vector<Triangle>& triangles,
+                            const std::vector<Paths64>& rings)
 {
     std::unordered_map<std::pair<uint32_t, uint32_t>, int, PairHash> uses;
-    uses.reserve(tri.triangles.size() * 3);
-    for (const auto& t : tri.triangles)
+    uses.reserve(triangles.size() * 3);
+    for (const auto& t : triangles)
         for (int k = 0; k < 3; ++k) {
             uint32_t a = t[size_t(k)], b = t[size_t((k + 1) % 3)];
             ++uses[{std::min(a, b), std::max(a, b)}];
@@ -240,8 +242,8 @@ void printPlanarDiagnostics(const BandTriangulation& tri, const std::vector<Path
         if (count != 1)
             continue;
         ++once;
-        const Point64& a = tri.points[edge.first];
-        const Point64& b = tri.points[edge.second];
+        const Point64& a = points[edge.first];
+        const Point64& b = points[edge.second];
         auto ra = ringOf.find({a.X, a.Y}), rb = ringOf.find({b.X, b.Y});
         if (ra == ringOf.end() || rb == ringOf.end())
             continue;
@@ -254,11 +256,11 @@ void printPlanarDiagnostics(const BandTriangulation& tri, const std::vector<Path
         std::fprintf(stderr, "   ring %zu: pts %zu, once-edges on ring %d, crossing %d\n", r,
                      rings[r].empty() ? size_t(0) : rings[r][0].size(), onRing[r], crossing[r]);
     std::set<int64_t> unique;
-    for (const Point64& p : tri.points)
+    for (const Point64& p : points)
         unique.insert(int64_t(uint64_t(p.X) * 1000003u + uint64_t(p.Y)));
     std::fprintf(stderr, "rail unique positions %zu, loops total %zu\n", unique.size(), loopsTotal);
     std::fprintf(stderr, "rail 2D: pts %zu (ring points %zu) tris %zu edges once %zu more-than-2 %zu rings %zu\n",
-                 tri.points.size(), ringPoints, tri.triangles.size(), once, many, rings.size());
+                 points.size(), ringPoints, triangles.size(), once, many, rings.size());
 }
 
 void printEdgeCheck(const Mesh& mesh)
@@ -620,12 +622,13 @@ void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64&
     addToBand(tri, list);
 }
 
-Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, const HeightFn& top)
+std::vector<double> railBandOffsets(double width)
 {
-    if (outline.empty() || !(width > 0))
-        return {};
-    std::vector<double> offsets = bandOffsets(width);
+    return bandOffsets(width);
+}
 
+std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<double>& offsets)
+{
     // An opening drops slivers narrower than about 2 mm, a closing fills
     // notches; both keep the rings free of features the band cannot follow.
     Paths64 base = offsetPaths(outline, -1.0, true);
@@ -635,10 +638,14 @@ Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, 
     base = cleanRing(dropSmallPaths(base, 50.0));
 
     // Every ring is an offset of ring 0, so they are made side by side; the
-    // list still ends at the first ring without a loop.
+    // list still ends at the first ring without a loop. The offsets start from
+    // ring 0 without its resampled points on straight runs (1 um): an inward
+    // offset sends a spike back from every vertex, and the polygon clipper
+    // spends most of the band's time crossing those spikes.
+    const Paths64 source = simplifyPaths(base, kOffsetSourceEps, true);
     std::vector<Paths64> rings(offsets.size());
     parallelFor(offsets.size(), [&](size_t i) {
-        rings[i] = offsets[i] == 0 ? base : cleanRing(offsetPaths(base, -offsets[i], true));
+        rings[i] = offsets[i] == 0 ? base : cleanRing(offsetPaths(source, -offsets[i], true));
     });
     for (size_t i = 0; i < rings.size(); ++i)
         if (rings[i].empty()) {
@@ -647,38 +654,61 @@ Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, 
         }
     if (const char* path = std::getenv("CVL_DBG_RINGS"))
         writeRingFile(path, rings);
-    bool debug = std::getenv("CVL_DBG") != nullptr;
+    return rings;
+}
 
+PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::vector<double>& offsets)
+{
+    PlanarTriangulation plan;
+    if (rings.size() < 2)
+        return plan;
+    const bool debug = std::getenv("CVL_DBG") != nullptr;
     const size_t strips = rings.size() - 1;
     std::vector<TriangleList> lists(strips);
     std::vector<std::string> logs(strips);
     parallelFor(strips, [&](size_t k) { lists[k] = meshStrip(rings, offsets, k, logs[k]); });
 
     // Positions welded in strip order, numbered by first use.
-    BandTriangulation tri;
     std::unordered_map<std::pair<int64_t, int64_t>, uint32_t, PointHash> index;
     size_t total = 0;
     for (const TriangleList& list : lists)
         total += list.entries.size();
     index.reserve(total);
-    tri.triangles.reserve(total);
+    plan.triangles.reserve(total);
     auto vertexIndex = [&](const Point64& p) {
-        auto [it, added] = index.try_emplace({p.X, p.Y}, uint32_t(tri.points.size()));
+        auto [it, added] = index.try_emplace({p.X, p.Y}, uint32_t(plan.points.size()));
         if (added)
-            tri.points.push_back(p);
+            plan.points.push_back(p);
         return it->second;
+    };
+    auto addTriangle = [&](uint32_t a, uint32_t b, uint32_t c) {
+        if (a != b && b != c && a != c)
+            plan.triangles.push_back({a, b, c});
     };
     for (size_t k = 0; k < strips; ++k) {
         if (debug)
             std::fputs(logs[k].c_str(), stderr);
-        weldTriangles(lists[k], vertexIndex, [&](uint32_t a, uint32_t b, uint32_t c) { tri.addTriangle(a, b, c); });
+        weldTriangles(lists[k], vertexIndex, addTriangle);
         lists[k] = {};
     }
-    if (debug)
-        printPlanarDiagnostics(tri, rings);
+    plan.kinds.assign(plan.triangles.size(), 0);
+    return plan;
+}
 
-    std::vector<uint8_t> kinds(tri.triangles.size(), 0);
-    Mesh mesh = liftTriangulation(tri.points, std::move(tri.triangles), std::move(kinds), bottom, top, 0.0, 0.05, false);
+Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, const HeightFn& top)
+{
+    if (outline.empty() || !(width > 0))
+        return {};
+    const std::vector<double> offsets = railBandOffsets(width);
+    const std::vector<Paths64> rings = railBandRings(outline, offsets);
+    const bool debug = std::getenv("CVL_DBG") != nullptr;
+
+    PlanarTriangulation plan = planRailBand(rings, offsets);
+    if (debug)
+        printPlanarDiagnostics(plan.points, plan.triangles, rings);
+
+    Mesh mesh = liftTriangulation(plan.points, std::move(plan.triangles), std::move(plan.kinds), bottom, top, 0.0,
+                                  0.05, false);
     if (debug)
         printEdgeCheck(mesh);
     return mesh;

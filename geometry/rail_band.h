@@ -4,11 +4,21 @@
 #include <map>
 #include <utility>
 
+#include "geometry/extrude_plan.h"
 #include "geometry/records.h"
 
 namespace cvl {
 
 Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, const HeightFn& top);
+
+// The band's planar stage, for callers that lift it together with more.
+// Offsets run from 0 to the width; ring 0 is the cleaned outline and ring k
+// its inset by offsets[k], the list ending at the first ring without a loop.
+// The strips between consecutive rings come on one vertex table, every kind
+// 0; the last ring's loops bound what the band leaves open.
+std::vector<double> railBandOffsets(double width);
+std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<double>& offsets);
+PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::vector<double>& offsets);
 
 // The planar triangulation shared by all strips of one band: a position is
 // stored once, so neighbouring strips meet on the same vertex indices.

@@ -1,5 +1,7 @@
 // Design file in, closed board mesh out: a band along the outline and the
-// inner body, both between the design's bottom and deck, joined into one solid.
+// inner body, both between the design's bottom and deck, as one solid. They
+// are triangulated in the plane together and lifted once; only when that
+// does not close are they made apart and united as solids.
 #include "import/s3dx.h"
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 
 #include "geometry/extrude.h"
+#include "geometry/filled_band.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
@@ -24,6 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kRailBand = 30.0;     // mm
+constexpr double kBodyCell = 6.0;      // mm
+constexpr double kMinGap = 0.05;       // mm
 constexpr double kBodyInset = 29.7;    // mm, overlaps the band by 0.3 mm
 
 void debugTimer(Clock::time_point start, const char* label)
@@ -47,6 +52,20 @@ Path64 outlinePath(const std::vector<Vec3>& outline)
     return path;
 }
 
+// Band and body made apart (the body overlapping the band) and united as
+// solids; when either is no solid, the two side by side, unfused.
+Mesh unitedParts(Mesh band, const Mesh& body)
+{
+    bool bandOk = false, bodyOk = false;
+    Solid bandSolid = meshToSolid(band, &bandOk);
+    Solid bodySolid = meshToSolid(body, &bodyOk);
+    if (bandOk && bodyOk)
+        if (std::optional<Solid> joined = uniteSolids(bandSolid, bodySolid))
+            return solidToMesh(*joined);
+    appendMesh(band, body);
+    return band;
+}
+
 } // namespace
 
 std::vector<Tri> importS3dx(const std::string& path, S3dxInfo& info)
@@ -66,29 +85,23 @@ std::vector<Tri> importS3dx(const std::string& path, S3dxInfo& info)
     HeightFn bottom = [&t](double x, double y) { return surfaceHeight(t, x, y, false); };
     HeightFn top = [&t](double x, double y) { return surfaceHeight(t, x, y, true); };
 
-    Mesh band = meshRailBand(region, kRailBand, bottom, top);
-    Mesh body = extrudeRegion(offsetPaths(region, -kBodyInset, true), bottom, top, 6.0, 0.05,
-                              std::nullopt, 8);
+    Mesh board = meshFilledBand(region, kRailBand, kBodyCell, bottom, top, kMinGap);
+    const bool closed = !board.triangles.empty() && countBadEdges(board) == 0;
 
-    if (const char* railFile = std::getenv("CVL_DBG_RAIL")) {
+    Mesh band, body;
+    const char* railFile = std::getenv("CVL_DBG_RAIL");
+    if (railFile || !closed) {
+        band = meshRailBand(region, kRailBand, bottom, top);
+        body = extrudeRegion(offsetPaths(region, -kBodyInset, true), bottom, top, kBodyCell, kMinGap,
+                             std::nullopt, 8);
+    }
+    if (railFile) {
         writeStl(railFile, band, "rail");
         std::fprintf(stderr, "rail bad edges %zu inner bad %zu\n", size_t(countBadEdges(band)),
                      size_t(countBadEdges(body)));
     }
-
-    Mesh board;
-    bool bandOk = false, bodyOk = false;
-    Solid bandSolid = meshToSolid(band, &bandOk);
-    Solid bodySolid = meshToSolid(body, &bodyOk);
-    std::optional<Solid> joined;
-    if (bandOk && bodyOk)
-        joined = uniteSolids(bandSolid, bodySolid);
-    if (joined) {
-        board = solidToMesh(*joined);
-    } else {
-        board = std::move(band);
-        appendMesh(board, body);
-    }
+    if (!closed)
+        board = unitedParts(std::move(band), body);
     debugTimer(start, "malla");
 
     std::vector<Tri> tris;

@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "geometry/filled_band.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/stl.h"
@@ -176,23 +178,26 @@ Paths64 dumbbell()
     return uniteAll(parts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outlines, BandShapes,
-    ::testing::Values(BandCase{"rectangle", rectPath(0, 0, 300, 100), 30},
-                      BandCase{"rectangle_thin", rectPath(0, 0, 300, 100), 0.1},
-                      BandCase{"rectangle_rail", rectPath(0, 0, 300, 100), 6},
-                      BandCase{"circle", {circlePath(0, 0, 100, 512)}, 30},
-                      BandCase{"board", boardOutline(), 30},
-                      BandCase{"board_rail", boardOutline(), 6},
-                      BandCase{"rectangle_clockwise", {reversed(rectPath(0, 0, 300, 100)[0])}, 30},
-                      BandCase{"hole", rectWithHole(200, 100, 40), 20},
-                      BandCase{"hole_wound_backwards", {reversed(rectWithHole(200, 100, 40)[0]),
-                                                        reversed(rectWithHole(200, 100, 40)[1])}, 20},
-                      BandCase{"hole_meets_edge", rectWithHole(200, 50, 30), 15},
-                      BandCase{"two_parts", twoRects(), 25},
-                      BandCase{"pinch", dumbbell(), 30},
-                      BandCase{"wider_than_region", {circlePath(0, 0, 20, 256)}, 30}),
-    [](const auto& info) { return info.param.name; });
+std::vector<BandCase> bandCases()
+{
+    return {BandCase{"rectangle", rectPath(0, 0, 300, 100), 30},
+            BandCase{"rectangle_thin", rectPath(0, 0, 300, 100), 0.1},
+            BandCase{"rectangle_rail", rectPath(0, 0, 300, 100), 6},
+            BandCase{"circle", {circlePath(0, 0, 100, 512)}, 30},
+            BandCase{"board", boardOutline(), 30},
+            BandCase{"board_rail", boardOutline(), 6},
+            BandCase{"rectangle_clockwise", {reversed(rectPath(0, 0, 300, 100)[0])}, 30},
+            BandCase{"hole", rectWithHole(200, 100, 40), 20},
+            BandCase{"hole_wound_backwards", {reversed(rectWithHole(200, 100, 40)[0]),
+                                              reversed(rectWithHole(200, 100, 40)[1])}, 20},
+            BandCase{"hole_meets_edge", rectWithHole(200, 50, 30), 15},
+            BandCase{"two_parts", twoRects(), 25},
+            BandCase{"pinch", dumbbell(), 30},
+            BandCase{"wider_than_region", {circlePath(0, 0, 20, 256)}, 30}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, BandShapes, ::testing::ValuesIn(bandCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Heights follow the functions at every vertex; a linear thickness is
 // integrated exactly, so the volume is the band's first moment.
@@ -522,4 +527,155 @@ TEST(MeshRailBand, SameBandOnEveryRun)
 }
 
 } // namespace
+// --- the band with its inside filled -----------------------------------------
+
+struct EdgeUse {
+    int count = 0;
+};
+
+// Band and fill tile the cleaned outline exactly: every triangle counter-
+// clockwise, the areas adding up to ring 0's, and the only edges used once
+// are ring 0's own, so nothing is left for a crack repair between the two.
+class FilledShapes : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(FilledShapes, TileTheOutlineAndLiftClosedWithoutRepair)
+{
+    const BandCase& c = GetParam();
+    const Paths64 ring0 = railBandRings(c.outline, railBandOffsets(c.width))[0];
+    PlanarTriangulation plan = planFilledBand(c.outline, c.width, 6.0);
+    ASSERT_FALSE(plan.triangles.empty());
+    ASSERT_EQ(plan.kinds.size(), plan.triangles.size());
+
+    double area = 0;
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    for (const Triangle& t : plan.triangles) {
+        const Point64 &a = plan.points[t[0]], &b = plan.points[t[1]], &d = plan.points[t[2]];
+        const double twice = double(b.X - a.X) * double(d.Y - a.Y) - double(b.Y - a.Y) * double(d.X - a.X);
+        EXPECT_GT(twice, 0.0);
+        area += twice / 2e6;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t u = t[size_t(k)], v = t[size_t((k + 1) % 3)];
+            ++uses[{std::min(u, v), std::max(u, v)}];
+        }
+    }
+    EXPECT_NEAR(area, signedAreaMm2(ring0), 1e-6 * signedAreaMm2(ring0));
+
+    std::map<std::pair<int64_t, int64_t>, int> onRing0;
+    size_t ring0Edges = 0;
+    for (const Path64& loop : ring0) {
+        ring0Edges += loop.size();
+        for (const Point64& p : loop)
+            onRing0[{p.X, p.Y}] = 1;
+    }
+    size_t once = 0;
+    for (const auto& [e, n] : uses) {
+        EXPECT_LE(n, 2);
+        if (n != 1)
+            continue;
+        ++once;
+        const Point64 &a = plan.points[e.first], &b = plan.points[e.second];
+        EXPECT_TRUE(onRing0.count({a.X, a.Y}) && onRing0.count({b.X, b.Y}))
+            << "open edge inside: " << a.X << "," << a.Y << " " << b.X << "," << b.Y;
+    }
+    EXPECT_EQ(once, ring0Edges);
+
+    const double h = 12.5;
+    Mesh m = liftTriangulation(plan.points, plan.triangles, plan.kinds, flat(-2.5), flat(10), 0, 0.05, false);
+    EXPECT_EQ(countBadEdges(m), 0u);
+    EXPECT_NEAR(meshVolume(m), signedAreaMm2(ring0) * h, 1e-6 * signedAreaMm2(ring0) * h);
+    Mesh filled = meshFilledBand(c.outline, c.width, 6.0, flat(-2.5), flat(10), 0.05);
+    EXPECT_EQ(countBadEdges(filled), 0u);
+    EXPECT_NEAR(meshVolume(filled), meshVolume(m), 1e-9 * meshVolume(m));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outlines, FilledShapes, ::testing::ValuesIn(bandCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(FilledBand, NoOutlineOrNoWidthGivesNothing)
+{
+    Paths64 rect = rectPath(0, 0, 300, 100);
+    EXPECT_TRUE(planFilledBand({}, 30, 6).triangles.empty());
+    EXPECT_TRUE(planFilledBand(rect, 0, 6).triangles.empty());
+    Mesh m = meshFilledBand(rect, -1, 6, flat(0), flat(10), 0.05);
+    EXPECT_TRUE(m.vertices.empty());
+    EXPECT_TRUE(m.triangles.empty());
+}
+
+// A band as wide as the region leaves no inside: the plan is the band's own.
+TEST(FilledBand, BandThatFillsTheOutlineAddsNoGrid)
+{
+    Paths64 disc{circlePath(0, 0, 20, 256)};
+    std::vector<double> offsets = railBandOffsets(30);
+    PlanarTriangulation band = planRailBand(railBandRings(disc, offsets), offsets);
+    PlanarTriangulation filled = planFilledBand(disc, 30, 6);
+    EXPECT_EQ(filled.points, band.points);
+    EXPECT_EQ(filled.triangles, band.triangles);
+}
+
+// The grid lines run through the middle of the widest gap between the loop
+// points' residues, in x and in y separately, and the frame covers the loops.
+TEST(QuietGrid, LinesKeepClearOfLoopPoints)
+{
+    struct Case {
+        const char* name;
+        Path64 loop;
+        int64_t c, px, py;
+    } cases[] = {
+        // x residues 0, 1000, 1500: widest gap 1500..6000 (wrapping to 0). Of
+        // equal gaps the one that wraps round wins.
+        {"gaps", {{0, 100}, {13000, 100}, {7500, 3100}}, 6000, 3750, 4600},
+        {"one_point_each", {{6000, 0}, {6000, 0}, {6000, 0}}, 6000, 3000, 3000},
+        {"wide_span", {{-20000, -7000}, {40000, -7000}, {40000, 9000}}, 8000, 6000, 5000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFrame fr = quietGrid({c.loop}, c.c);
+        EXPECT_EQ(fr.c, c.c);
+        EXPECT_EQ(((fr.gx % c.c) + c.c) % c.c, c.px);
+        EXPECT_EQ(((fr.gy % c.c) + c.c) % c.c, c.py);
+        for (const Point64& p : c.loop) {
+            EXPECT_LE(fr.gx, p.X);
+            EXPECT_LE(fr.gy, p.Y);
+            EXPECT_GT(fr.gx + fr.nx * c.c, p.X);
+            EXPECT_GT(fr.gy + fr.ny * c.c, p.Y);
+        }
+    }
+    EXPECT_EQ(quietGrid({}, 6000).nx, 0);
+}
+
+// Cells no edge touches are whole squares; the cut ones keep the loop's
+// points, so the fill's open edges are exactly the densified loop.
+TEST(GridInside, WholeCellsAndExactBoundary)
+{
+    Paths64 loops = rectPath(0, 0, 40, 25);
+    loops.push_back(reversed(rectPath(10.5, 7.25, 20, 15)[0]));  // a hole
+    GridFrame fr = quietGrid(loops, 6000);
+    Paths64 dense = densifyAtGridLines(loops, fr.gx, fr.gy, fr.c, fr.c, nullptr);
+    PlanarTriangulation plan = planGridInside(dense, fr);
+    double area = 0;
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    size_t squares = 0;
+    for (const Triangle& t : plan.triangles) {
+        const Point64 &a = plan.points[t[0]], &b = plan.points[t[1]], &d = plan.points[t[2]];
+        const double twice = double(b.X - a.X) * double(d.Y - a.Y) - double(b.Y - a.Y) * double(d.X - a.X);
+        EXPECT_GT(twice, 0.0);
+        area += twice / 2e6;
+        squares += twice == 2.0 * 18e6 ? 1 : 0;   // half of a whole 6 mm cell
+        for (int k = 0; k < 3; ++k) {
+            uint32_t u = t[size_t(k)], v = t[size_t((k + 1) % 3)];
+            ++uses[{std::min(u, v), std::max(u, v)}];
+        }
+    }
+    EXPECT_NEAR(area, 40 * 25 - 9.5 * 7.75, 1e-9);
+    EXPECT_GE(squares, 2u * 10u);
+    size_t once = 0, denseEdges = 0;
+    for (const auto& [e, n] : uses) {
+        EXPECT_LE(n, 2);
+        once += n == 1 ? 1 : 0;
+    }
+    for (const Path64& p : dense)
+        denseEdges += p.size();
+    EXPECT_EQ(once, denseEdges);
+}
+
 } // namespace cvl

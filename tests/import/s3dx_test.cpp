@@ -273,3 +273,22 @@ TEST(S3dxRealFiles, LoadedBoardIsClosedAndMeasured)
     EXPECT_EQ(board.fileFins.size(), s.boxes);
     EXPECT_EQ(countBadEdges(weld(board.triangles)), 0u);
 }
+
+// Every design file at hand becomes one closed solid whose volume is the
+// one the surface gives under the outline (gh-60 is checked in full above).
+TEST(S3dxRealFiles, EveryDesignMeshIsClosed)
+{
+    if (!std::filesystem::exists(kDesigns))
+        GTEST_SKIP() << "no design files at " << kDesigns;
+    for (const Stated& s : kStated) {
+        SCOPED_TRACE(s.file);
+        S3dxInfo info;
+        Mesh mesh = weld(importS3dx(kDesigns + s.file, info));
+        EXPECT_EQ(countBadEdges(mesh), 0u);
+        Vec3 lo, hi;
+        meshBounds(mesh, lo, hi);
+        EXPECT_NEAR(hi.x - lo.x, s.length, s.length * 0.005);
+        EXPECT_NEAR(hi.y - lo.y, s.width, s.width * 0.005);
+        EXPECT_NEAR(meshVolume(mesh) * 1e-6, s.litres, s.litres * s.volumeTolerance);
+    }
+}

@@ -1,0 +1,36 @@
+// A rail band whose inside is filled on a square grid, as one planar
+// triangulation lifted once: the closed solid of a whole outline without a
+// boolean. Band and fill meet on the same points of the band's inner ring.
+#pragma once
+
+#include "geometry/extrude_plan.h"
+
+namespace cvl {
+
+// Grid of square cells of size c: lines gx + k*c and gy + j*c, cells k < nx,
+// j < ny from (gx, gy).
+struct GridFrame {
+    int64_t gx = 0, gy = 0, c = 1;
+    int32_t nx = 0, ny = 0;
+};
+
+// A grid of cell size c (micrometres) over the loops whose lines keep as far
+// as they can from every loop point, in x and in y.
+GridFrame quietGrid(const Paths64& loops, int64_t c);
+
+// The inside of closed loops (nonzero fill) cut into the cells of the frame.
+// The loops' own points are kept exactly; they must already hold a point
+// wherever they cross a grid line (densifyAtGridLines with the lattice c, so
+// that crossings near a grid corner lie on it), so that whoever
+// shares the loops meets every cell edge to edge.
+PlanarTriangulation planGridInside(const Paths64& loops, const GridFrame& frame);
+
+// The band of meshRailBand plus the inside of its last ring on a grid of
+// `cell` mm, welded by integer position, every kind 0. The last ring gets
+// the grid crossings before the band's strips are made, so the two parts
+// share every boundary point and no T-junction is left between them.
+PlanarTriangulation planFilledBand(const Paths64& outline, double width, double cell);
+Mesh meshFilledBand(const Paths64& outline, double width, double cell, const HeightFn& bottom,
+                    const HeightFn& top, double minGap);
+
+} // namespace cvl
