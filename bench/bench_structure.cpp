@@ -1,6 +1,8 @@
 // Time of buildStructure on a real board: every pattern at its default cell
 // and at the smallest cell the panels allow, both wall styles.
-//   bench_structure [board.stl] [repeats]
+//   bench_structure [board.stl] [repeats] [pattern] [cell] [style] [strip mm] [threads]
+// Pattern, cell and style narrow the table ("all" or 0 keeps every value);
+// strip width and threads cut the wall work (0: the defaults).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +26,15 @@ double seconds(std::chrono::steady_clock::time_point t0)
 
 int main(int argc, char** argv)
 {
-    const std::string path = argc > 1 ? argv[1] : std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    const std::string path = argc > 1 && argv[1][0] ? argv[1] : std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const std::string onlyPattern = argc > 3 ? argv[3] : "all";
+    const double onlyCell = argc > 4 ? std::strtod(argv[4], nullptr) : 0;
+    const std::string onlyStyle = argc > 5 ? argv[5] : "all";
+    WallTiling tiling;
+    if (argc > 6 && std::strtod(argv[6], nullptr) > 0) tiling.stripWidth = std::strtod(argv[6], nullptr);
+    if (argc > 7) tiling.threads = std::atoi(argv[7]);
+    std::printf("wall strips %.0f mm, threads %d\n", tiling.stripWidth, tiling.threads);
     if (!std::filesystem::exists(path)) {
         std::printf("board not found: %s\n", path.c_str());
         return 0;
@@ -44,6 +53,9 @@ int main(int argc, char** argv)
     for (double cell : cells)
         for (const char* style : styles)
             for (const char* pattern : patterns) {
+                if ((onlyPattern != "all" && onlyPattern != pattern) || (onlyCell > 0 && onlyCell != cell) ||
+                    (onlyStyle != "all" && onlyStyle != style))
+                    continue;
                 StructureParams p;
                 p.patternParams.pattern = pattern;
                 p.patternParams.cell = cell;
@@ -52,7 +64,7 @@ int main(int argc, char** argv)
                 Structure s;
                 for (int r = 0; r < repeats; ++r) {
                     auto t0 = std::chrono::steady_clock::now();
-                    s = buildStructure(board, p);
+                    s = buildStructure(board, p, tiling);
                     best = std::min(best, seconds(t0));
                 }
                 std::printf("%-8s %-6s %5.0f %9.3f %8zu %8zu %7.0f\n", pattern, style, cell, best,

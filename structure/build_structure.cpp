@@ -16,9 +16,6 @@
 namespace cvl {
 namespace {
 
-Paths64 opening(const Paths64& p, double d) { return offsetPaths(offsetPaths(p, -d, true), d, true); }
-Paths64 closing(const Paths64& p, double d) { return offsetPaths(offsetPaths(p, d, true), -d, true); }
-
 double effectiveRailWidth(const StructureParams& params)
 {
     if (params.rail_width <= 0) return 0;
@@ -41,35 +38,6 @@ Paths64 stringerRects(const Box2& box, const StructureParams& params)
         add(-o, w);
         add(o, w);
     }
-    return out;
-}
-
-struct Posts {
-    Paths64 posts;
-    Paths64 pinHoles;
-};
-
-// Arms along every rib leaving a junction, a disc on the junction, and the
-// ribs themselves within reach, so the post is one piece with its walls.
-Posts junctionPosts(const std::vector<PatternNode>& nodes, const Paths64& ribs,
-                    const StructureParams& params)
-{
-    Posts out;
-    Paths64 arms, discs, reach;
-    for (const PatternNode& node : nodes) {
-        const double a = std::min(0.45 * node.size, params.post_arm);
-        const Point64 c(toUnits(node.x), toUnits(node.y));
-        for (double angle : node.armAngles)
-            arms.push_back({c, Point64(toUnits(node.x + a * std::cos(angle)),
-                                       toUnits(node.y + a * std::sin(angle)))});
-        discs.push_back(circlePath(node.x, node.y, 0.6 * params.post_width, 32));
-        if (params.pin_hole > 0)
-            out.pinHoles.push_back(circlePath(node.x, node.y, params.pin_hole / 2, 24));
-        reach.push_back(circlePath(node.x, node.y, a, 48));
-    }
-    Paths64 posts = unitePaths(thickenLines(arms, params.post_width, true), discs);
-    posts = closing(posts, 1.5);
-    out.posts = unitePaths(posts, intersectPaths(ribs, reach));
     return out;
 }
 
@@ -128,6 +96,11 @@ Mesh railFromBoard(const Board& board, const Paths64& insetRegion)
 
 Structure buildStructure(const Board& board, const StructureParams& params)
 {
+    return buildStructure(board, params, WallTiling{});
+}
+
+Structure buildStructure(const Board& board, const StructureParams& params, const WallTiling& tiling)
+{
     Structure s;
     const double skinTop = params.skin_top, skinBottom = params.skin_bottom;
 
@@ -173,8 +146,7 @@ Structure buildStructure(const Board& board, const StructureParams& params)
     s.perimeter = subtractPaths(offsetPaths(s.region, 0.5, true),
                                 offsetPaths(s.region, -(std::max(params.rail_width, 4.0) + 20), true));
 
-    const PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
-    const Paths64 ribs = ribWalls(s.patternArea, pattern.lines, params.patternParams);
+    PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
     const Paths64 stringers = stringerRects(box, params);
 
     s.finBoxes = layoutFinBoxes(board, params);
@@ -196,44 +168,27 @@ Structure buildStructure(const Board& board, const StructureParams& params)
     s.inner = s.railWidth > 0 ? offsetPaths(s.region, -(s.railWidth - 0.3), true) : s.region;
     const Paths64 band = params.rail_mode == "solid" && s.railWidth > 0 ? Paths64{}
                                                                         : railBand(s.region, params);
-    Paths64 solid = unitePaths(unitePaths(band, intersectPaths(stringers, s.region)), s.footprints);
+    // Ribs, posts, flanges and the printed plan, worked out strip by strip.
+    WallInputs in;
+    in.patternArea = s.patternArea;
+    in.solidBase = unitePaths(unitePaths(band, intersectPaths(stringers, s.region)), s.footprints);
+    if (posts) in.flangeZone = flangeJob.get();
+    in.inner = s.inner;
+    in.clipToInner = s.railWidth > 0;
+    if (s.railWidth > 0) in.railTerm = subtractPaths(s.region, offsetPaths(s.region, -s.railWidth, true));
+    in.lines = pattern.lines;
+    in.nodes = pattern.nodes;
+    Walls made = buildWalls(in, params, tiling);
 
-    Paths64 flangeZone, pinHoles;
+    s.walls = std::move(made.walls);
+    s.flanges = std::move(made.flanges);
+    s.finalRegion = std::move(made.finalRegion);
+    s.lines = std::move(pattern.lines);
+    s.nodes = std::move(pattern.nodes);
     if (posts) {
-        Posts made = junctionPosts(pattern.nodes, ribs, params);
-        pinHoles = std::move(made.pinHoles);
-        s.postCount = pattern.nodes.size();
-        solid = unitePaths(solid, intersectPaths(made.posts, s.patternArea));
-        flangeZone = flangeJob.get();
-        solid = unitePaths(solid, subtractPaths(ribs, flangeZone));
+        s.postCount = s.nodes.size();
         s.flangeHeight = params.flange_height;
-    } else {
-        solid = unitePaths(solid, ribs);
     }
-
-    solid = dropSmallPaths(opening(solid, 0.2), 1);
-    Paths64 flanges;
-    if (ibeam) {
-        flanges = subtractPaths(intersectPaths(ribs, flangeZone), offsetPaths(solid, -0.3, true));
-        flanges = dropSmallPaths(opening(flanges, 0.05), 2);
-    }
-    if (!pinHoles.empty()) {
-        solid = subtractPaths(solid, pinHoles);
-        flanges = subtractPaths(flanges, pinHoles);
-    }
-    // The rail mesh replaces everything outside the inner region.
-    if (s.railWidth > 0) {
-        solid = intersectPaths(solid, s.inner);
-        flanges = intersectPaths(flanges, s.inner);
-    }
-
-    s.walls = solid;
-    s.flanges = flanges;
-    s.lines = pattern.lines;
-    s.nodes = pattern.nodes;
-    const Paths64 railTerm = s.railWidth > 0
-        ? subtractPaths(s.region, offsetPaths(s.region, -s.railWidth, true)) : Paths64{};
-    s.finalRegion = unitePaths(unitePaths(solid, flanges), railTerm);
     return s;
 }
 

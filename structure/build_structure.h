@@ -3,10 +3,13 @@
 #pragma once
 
 #include "geometry/records.h"
+#include "structure/walls.h"
 
 namespace cvl {
 
 Structure buildStructure(const Board& board, const StructureParams& params);
+// The same with the wall work cut as asked (strip width, threads).
+Structure buildStructure(const Board& board, const StructureParams& params, const WallTiling& tiling);
 // The board's own shell along the outline, outside the inset region; empty
 // when the board mesh cannot be made a closed solid.
 Mesh railFromBoard(const Board& board, const Paths64& insetRegion);

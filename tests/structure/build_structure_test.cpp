@@ -266,6 +266,72 @@ TEST(BuildStructure, SameInputSameStructure)
     EXPECT_EQ(a.lines, b.lines);
 }
 
+// Contours of at least a hundredth of a square millimetre: a seam left
+// between strips shows up as an extra sliver or a split cell.
+size_t contoursOf(const Paths64& region)
+{
+    size_t n = 0;
+    for (const Path64& p : region) n += std::fabs(pathArea(p)) >= 1e4;
+    return n;
+}
+
+// Strips with overlapping margins give the plain computation's regions up
+// to micrometre rounding: no seam, no lost cell, no doubled piece.
+TEST(BuildStructure, StripsMatchThePlainComputation)
+{
+    struct Case {
+        const char* pattern;
+        const char* style;
+        const char* rail;
+        double cell;
+    };
+    const Case cases[] = {
+        {"voronoi", "ibeam", "solid", 70},
+        {"hex", "ibeam", "truss", 60},
+        {"isogrid", "solid", "hollow", 90},
+        {"none", "ibeam", "hollow", 75},   // cells as long as the board cross every seam
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " " + c.style + " " + c.rail);
+        StructureParams p = quick();
+        p.skin_top = p.skin_bottom = 1;
+        p.patternParams.pattern = c.pattern;
+        p.patternParams.cell = c.cell;
+        p.style = c.style;
+        p.rail_mode = c.rail;
+        p.extra_stringers = {120};
+        p.vent.enabled = true;
+        const Structure plain = buildStructure(closedBoard(), p, WallTiling{1e6, 1});
+        const Structure tiled = buildStructure(closedBoard(), p, WallTiling{70, 3});
+        ASSERT_FALSE(plain.walls.empty());
+        const std::pair<const Paths64*, const Paths64*> pairs[] = {
+            {&plain.walls, &tiled.walls}, {&plain.flanges, &tiled.flanges}, {&plain.finalRegion, &tiled.finalRegion}};
+        for (const auto& [a, b] : pairs) {
+            const double area = pathsAreaMm2(*a);
+            EXPECT_NEAR(pathsAreaMm2(*b), area, 1e-4 * area + 1e-3);   // no piece counted twice
+            // Rounding leaves slivers a few micrometres thin and specks where
+            // arcs were approximated differently; a seam would leave more.
+            Paths64 apart = subtractPaths(*a, *b);
+            const Paths64 more = subtractPaths(*b, *a);
+            apart.insert(apart.end(), more.begin(), more.end());
+            EXPECT_LE(pathsAreaMm2(apart), 3e-4 * area);
+            const Paths64 fat = offsetPaths(offsetPaths(apart, -0.005, true), 0.005, true);
+            EXPECT_LT(pathsAreaMm2(fat), 1e-6 * area + 0.01);
+            for (const Path64& q : fat) EXPECT_LT(std::fabs(pathArea(q)), 1e4);
+            EXPECT_EQ(contoursOf(*b), contoursOf(*a));
+        }
+        EXPECT_LT(outsideMm2(tiled.walls, tiled.inner), 0.05);
+        EXPECT_EQ(tiled.postCount, plain.postCount);
+
+        if (&c != &cases[0]) continue;
+        // The thread count never changes the result.
+        const Structure alone = buildStructure(closedBoard(), p, WallTiling{70, 1});
+        EXPECT_EQ(alone.walls, tiled.walls);
+        EXPECT_EQ(alone.flanges, tiled.flanges);
+        EXPECT_EQ(alone.finalRegion, tiled.finalRegion);
+    }
+}
+
 TEST(RailFromBoard, OpenOrMissingGivesNothing)
 {
     Board open = closedBoard();
