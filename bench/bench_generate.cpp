@@ -4,7 +4,6 @@
 // With CVL_BENCH_COMPARE set, every piece is also built the old way (walls
 // and flanges as separate solids, every hole cut after the rail) and compared.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,21 +13,17 @@
 
 #include <sys/resource.h>
 
-#include "import/board_import.h"
+#include "bench_common.h"
 #include "structure/build_structure.h"
 #include "structure/piece_solid.h"
 #include "structure/split.h"
 #include "structure/split_plan.h"
 
 using namespace cvl;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::since;
 
 namespace {
-
-double since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 double peakMiB()
 {
@@ -87,7 +82,7 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
 
 int main(int argc, char** argv)
 {
-    std::string path = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    std::string path = bench::realBoardPath();
     std::vector<unsigned> caps;
     if (argc > 1)
         path = argv[1];

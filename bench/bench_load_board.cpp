@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -12,18 +11,14 @@
 #include <vector>
 
 #include "../tests/import/board_fixtures.h"
+#include "../tests/support/temp_dir.h"
+#include "bench_common.h"
 #include "geometry/stl.h"
-#include "import/board_import.h"
 
 using namespace cvl;
 using namespace cvl::fixtures;
 
 namespace {
-
-double seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // Each triangle into n * n smaller ones on the same plane.
 std::vector<Tri> subdivide(const std::vector<Tri>& in, int n)
@@ -56,16 +51,11 @@ void run(const char* name, const std::string& path, size_t triangles)
         waitpid(child, &status, 0);
         return;
     }
-    double best = 1e300;
     Board b;
-    for (int rep = 0; rep < 3; ++rep) {
-        auto t0 = std::chrono::steady_clock::now();
-        b = loadBoard(path, {});
-        best = std::min(best, seconds(t0));
-    }
-    auto t0 = std::chrono::steady_clock::now();
+    const double best = bench::best(3, [&] { b = loadBoard(path, {}); });
+    auto t0 = bench::Clock::now();
     std::vector<Tri> raw = readStl(path);
-    double readOnly = seconds(t0);
+    double readOnly = bench::since(t0);
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     std::printf("%-20s %8zu triangles  loadBoard %.3f s (readStl alone %.3f s)  max RSS %.0f MB\n"
@@ -80,20 +70,20 @@ void run(const char* name, const std::string& path, size_t triangles)
 
 int main()
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "cvl_bench_load_board";
-    std::filesystem::create_directories(dir);
+    // Children leave with _exit, so only this process removes the folder.
+    test::TempDir dir;
 
-    std::string para = (dir / "parametric_1m.stl").string();
+    std::string para = dir.file("parametric_1m.stl");
     Mesh m = parametricBoard(1000, 500, true);
     writeStl(para, m, "parametric board");
     size_t paraCount = m.triangles.size();
     m = Mesh{};
     run("parametric board", para, paraCount);
 
-    std::string real = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    std::string real = bench::realBoardPath();
     if (std::filesystem::exists(real)) {
         std::vector<Tri> fine = subdivide(readStl(real), 11);
-        std::string sub = (dir / "shortboard_fine.stl").string();
+        std::string sub = dir.file("shortboard_fine.stl");
         writeStl(sub, meshOf(fine), "subdivided board");
         size_t count = fine.size();
         std::vector<Tri>().swap(fine);
@@ -101,6 +91,5 @@ int main()
     }
 
     std::printf("%u hardware threads\n", std::thread::hardware_concurrency());
-    std::filesystem::remove_all(dir);
     return 0;
 }

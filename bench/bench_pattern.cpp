@@ -2,16 +2,18 @@
 // every pattern at its default cell and at the smallest cell the panels
 // allow. Prints seconds per stage.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "bench_common.h"
 #include "geometry/polygons.h"
 #include "structure/junctions.h"
 #include "structure/pattern.h"
 
 using namespace cvl;
+using bench::Clock;
+using bench::since;
 
 namespace {
 
@@ -32,11 +34,6 @@ Paths64 boardRegion(double length, double width)
     return {p};
 }
 
-double seconds(std::chrono::steady_clock::time_point a)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
 } // namespace
 
 int main()
@@ -50,15 +47,15 @@ int main()
             PatternParams p;
             p.pattern = name;
             p.cell = cell;
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = Clock::now();
             PatternResult r = interiorPattern(area, p);
-            double tPattern = seconds(t0);
-            auto t1 = std::chrono::steady_clock::now();
+            double tPattern = since(t0);
+            auto t1 = Clock::now();
             std::vector<PatternNode> nodes = findJunctions(r.lines, area);
-            double tJunctions = seconds(t1);
-            auto t2 = std::chrono::steady_clock::now();
+            double tJunctions = since(t1);
+            auto t2 = Clock::now();
             Paths64 walls = ribWalls(area, r.lines, p);
-            double tWalls = seconds(t2);
+            double tWalls = since(t2);
             // interiorPattern already includes one junction search.
             std::printf("%-8s %6.0f %8.3f %8.3f %8.3f %8.3f %7zu %7zu\n", name, cell,
                         std::max(0.0, tPattern - tJunctions), tJunctions, tWalls, tPattern + tWalls,

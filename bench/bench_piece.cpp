@@ -3,30 +3,21 @@
 // by 40 resin holes gathered into one cutter, and joined with the part of the
 // rail band inside the piece.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <string>
 
+#include "bench_common.h"
 #include "geometry/extrude.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
 #include "geometry/solid.h"
-#include "import/board_import.h"
-#include "import/board_queries.h"
 
 using namespace cvl;
+using bench::Clock;
+using bench::since;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double since(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 // Pointy-top hexagons, `cell` across the flats, as closed open-line loops.
 Paths64 honeycomb(double x0, double y0, double x1, double y1, double cell)
@@ -52,16 +43,10 @@ Paths64 honeycomb(double x0, double y0, double x1, double y1, double cell)
 
 int main()
 {
-    const std::string path = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
-    if (!std::filesystem::exists(path)) {
-        std::printf("no test board at %s\n", path.c_str());
+    const auto skinned = bench::loadSkinnedBoard();
+    if (!skinned)
         return 0;
-    }
-    const Board board = loadBoard(path, LoadOptions{});
-    StructureParams params;
-    params.skin_top = params.skin_bottom = 1.2;
-    const HeightFn bottom = innerBottomFn(board, params);
-    const HeightFn top = innerTopFn(board, params);
+    const auto& [board, params, bottom, top] = *skinned;
     const double railWidth = 6, seam = 1.6, wall = 1.2, holeD = 14;
 
     // Shared by all pieces, made once before the workers start.

@@ -1,15 +1,15 @@
 // Time of the rail band on a generated board outline and on the real boards.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "../tests/geometry/stl_outline.h"
+#include "bench_common.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
-#include "geometry/stl.h"
 
 using namespace cvl;
 
@@ -30,31 +30,11 @@ Paths64 generatedOutline()
     return {loop};
 }
 
-Paths64 stlOutline(const std::string& path)
-{
-    Paths64 tris;
-    for (const Tri& t : readStl(path)) {
-        Path64 p{Point64(toUnits(t.a.x), toUnits(t.a.z)), Point64(toUnits(t.b.x), toUnits(t.b.z)),
-                 Point64(toUnits(t.c.x), toUnits(t.c.z))};
-        if (pathArea(p) < 0)
-            std::reverse(p.begin(), p.end());
-        if (pathArea(p) != 0)
-            tris.push_back(p);
-    }
-    return uniteAll(tris);
-}
-
 void run(const std::string& name, const Paths64& outline, double width)
 {
     auto flat = [](double z) { return HeightFn([z](double, double) { return z; }); };
-    const int reps = 3;
-    double best = 1e300;
     Mesh m;
-    for (int r = 0; r < reps; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        m = meshRailBand(outline, width, flat(0), flat(10));
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
+    const double best = bench::best(3, [&] { m = meshRailBand(outline, width, flat(0), flat(10)); });
     std::printf("%-24s width %5.1f  %8.3f s  %8zu triangles  bad edges %llu\n", name.c_str(), width, best,
                 m.triangles.size(), (unsigned long long)countBadEdges(m));
 }
@@ -70,7 +50,7 @@ int main()
     if (std::filesystem::is_directory(dir))
         for (const auto& e : std::filesystem::directory_iterator(dir))
             if (e.path().extension() == ".stl") {
-                Paths64 outline = stlOutline(e.path().string());
+                Paths64 outline = fixtures::stlOutline(e.path().string());
                 run(e.path().filename().string(), outline, 30);
                 run(e.path().filename().string(), outline, 6);
             }

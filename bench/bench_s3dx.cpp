@@ -1,12 +1,12 @@
 // Design import speed: loadBoard of every design file at hand, and the steps
 // of the board mesh timed one by one: the band and its filled inside lifted
 // at once, against the band and body made apart and united as solids.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "bench_common.h"
 #include "geometry/extrude.h"
 #include "geometry/filled_band.h"
 #include "geometry/mesh_ops.h"
@@ -17,12 +17,8 @@
 #include "import/s3dx_surface.h"
 
 using namespace cvl;
-using Clock = std::chrono::steady_clock;
-
-static double since(Clock::time_point t)
-{
-    return std::chrono::duration<double>(Clock::now() - t).count();
-}
+using bench::Clock;
+using bench::since;
 
 static Vec3 extent(const Mesh& m)
 {

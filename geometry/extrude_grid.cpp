@@ -15,19 +15,6 @@ namespace {
 
 using namespace ClipperLib;
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-int64_t floorMod(int64_t a, int64_t b)
-{
-    return a - b * floorDiv(a, b);
-}
-
 // Moves v onto the nearest lattice line origin + k*d when within 3 um.
 int64_t snapToLattice(int64_t v, int64_t origin, int64_t d)
 {
@@ -190,13 +177,6 @@ std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
 // nothing), so it is emitted directly. Only squares with an edge on them go
 // through the polygon clipper.
 
-struct Frame {
-    int64_t gx, gy, size;
-    int32_t nx, ny;
-};
-
-enum class Cover : uint8_t { Outside, Inside, Cut };
-
 // Cells k with [origin + k*c, origin + (k+1)*c] meeting [lo, hi].
 std::pair<int64_t, int64_t> closedCellRange(int64_t lo, int64_t hi, int64_t origin, int64_t c)
 {
@@ -275,12 +255,48 @@ Cover squareCover(const Paths64& paths, int64_t x, int64_t y, int64_t s)
     return windingAt2(paths, 2 * x + s, 2 * y + s) != 0 ? Cover::Inside : Cover::Outside;
 }
 
-// Per cell of the frame: Cut where some edge's bounding box, grown by margin,
-// meets the closed cell; otherwise Inside or Outside by the winding at the
-// cell's centre, of all paths together.
-std::vector<Cover> gridCover(const Paths64& paths, const Frame& fr, int64_t margin)
+Path64 squarePath(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
-    const int64_t c = fr.size;
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Adds a-b-c turned counter-clockwise by the sign of its cross product; flat
+// triangles and those the weld collapsed are dropped.
+void addTurned(double cross, uint32_t a, uint32_t b, uint32_t c, std::vector<Triangle>& triangles,
+               std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    if (cross == 0 || a == b || b == c || a == c)
+        return;
+    if (cross < 0)
+        std::swap(b, c);
+    triangles.push_back({a, b, c});
+    kinds.push_back(kind);
+}
+
+// The polygon clipper gives a square as (x1, y1), (x0, y1), (x0, y0), (x1, y0);
+// the square is welded and triangulated in that order so that the result is
+// the one a clip would have given.
+void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, std::vector<Triangle>& triangles,
+                std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    static const std::vector<std::array<uint32_t, 3>> pattern =
+        triangulatePolygon({{{1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}}});
+    const Point64 ring[4] = {{x + s, y + s}, {x, y + s}, {x, y}, {x + s, y}};
+    uint32_t weld[4];
+    for (int i = 0; i < 4; ++i)
+        weld[i] = weldPoint(table, ring[i]);
+    for (auto [i0, i1, i2] : pattern) {
+        const Point64 &p0 = ring[i0], &p1 = ring[i1], &p2 = ring[i2];
+        const double cross = double(p1.X - p0.X) * double(p2.Y - p0.Y) - double(p1.Y - p0.Y) * double(p2.X - p0.X);
+        addTurned(cross, weld[i0], weld[i1], weld[i2], triangles, kinds, kind);
+    }
+}
+
+} // namespace
+
+std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t margin)
+{
+    const int64_t c = fr.c;
     std::vector<Cover> cover(size_t(fr.nx) * size_t(fr.ny), Cover::Outside);
     struct Crossing {
         int32_t row;
@@ -344,40 +360,6 @@ std::vector<Cover> gridCover(const Paths64& paths, const Frame& fr, int64_t marg
     }
     return cover;
 }
-
-Path64 squarePath(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-// The polygon clipper gives a square as (x1, y1), (x0, y1), (x0, y0), (x1, y0);
-// the square is welded and triangulated in that order so that the result is
-// the one a clip would have given.
-void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, std::vector<Triangle>& triangles,
-                std::vector<uint8_t>& kinds, uint8_t kind)
-{
-    static const std::vector<std::array<uint32_t, 3>> pattern =
-        triangulatePolygon({{{1000, 1000}, {0, 1000}, {0, 0}, {1000, 0}}});
-    const Point64 ring[4] = {{x + s, y + s}, {x, y + s}, {x, y}, {x + s, y}};
-    uint32_t weld[4];
-    for (int i = 0; i < 4; ++i)
-        weld[i] = weldPoint(table, ring[i]);
-    for (auto [i0, i1, i2] : pattern) {
-        const Point64 &p0 = ring[i0], &p1 = ring[i1], &p2 = ring[i2];
-        const double cross = double(p1.X - p0.X) * double(p2.Y - p0.Y) - double(p1.Y - p0.Y) * double(p2.X - p0.X);
-        if (cross == 0)
-            continue;
-        if (cross < 0)
-            std::swap(i1, i2);
-        const uint32_t a = weld[i0], b = weld[i1], c = weld[i2];
-        if (a == b || b == c || a == c)
-            continue;
-        triangles.push_back({a, b, c});
-        kinds.push_back(kind);
-    }
-}
-
-} // namespace
 
 uint32_t weldPoint(WeldTable& table, const Point64& p)
 {
@@ -511,15 +493,7 @@ void triangulatePolyTree(const PolyNode& node, WeldTable& table, std::vector<Tri
             for (auto [i0, i1, i2] : triangulatePolygon(rings)) {
                 const Point2 &p0 = flat[i0], &p1 = flat[i1], &p2 = flat[i2];
                 const double cross = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
-                if (cross == 0)
-                    continue;
-                if (cross < 0)
-                    std::swap(i1, i2);
-                const uint32_t a = weld[i0], b = weld[i1], c = weld[i2];
-                if (a == b || b == c || a == c)
-                    continue;
-                triangles.push_back({a, b, c});
-                kinds.push_back(kind);
+                addTurned(cross, weld[i0], weld[i1], weld[i2], triangles, kinds, kind);
             }
         }
         for (const PolyNode* hole : outer->Childs)
@@ -581,7 +555,7 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
     const int32_t nx = int32_t((maxX - gx) / c + 2);
     const int32_t ny = int32_t((maxY - gy) / c + 2);
 
-    const Frame frame{gx, gy, c, nx, ny};
+    const GridFrame frame{gx, gy, c, nx, ny};
 
     // Cells the fine mask touches are cut into fine cells. A cell far from
     // every mask edge is decided by its centre, one that an edge crosses well

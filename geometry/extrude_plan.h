@@ -11,6 +11,21 @@
 
 namespace cvl {
 
+// Division and remainder rounded toward minus infinity, so that cells left of
+// a grid's origin number like those right of it.
+inline int64_t floorDiv(int64_t a, int64_t b)
+{
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0)))
+        --q;
+    return q;
+}
+
+inline int64_t floorMod(int64_t a, int64_t b)
+{
+    return a - b * floorDiv(a, b);
+}
+
 struct WeldBucket {
     int64_t x = 0, y = 0;
     bool operator==(const WeldBucket&) const = default;
@@ -37,6 +52,21 @@ struct PlanarTriangulation {
 };
 
 using EdgeTest = std::function<bool(const Point64& p, const Point64& q)>;
+
+// Grid of square cells of size c: lines gx + k*c and gy + j*c, cells k < nx,
+// j < ny from (gx, gy).
+struct GridFrame {
+    int64_t gx = 0, gy = 0, c = 1;
+    int32_t nx = 0, ny = 0;
+};
+
+enum class Cover : uint8_t { Outside, Inside, Cut };
+
+// Per cell of the frame: Cut where some edge's bounding box, grown by margin,
+// meets the closed cell; otherwise Inside or Outside by the nonzero winding at
+// the cell's centre, of all paths together. A cell no edge comes near is
+// wholly inside or outside, so it needs no clip.
+std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& frame, int64_t margin);
 
 // Index of p in the table, stored as a new point when none lies within the
 // tolerance.

@@ -15,21 +15,6 @@
 namespace cvl {
 namespace {
 
-enum Cover : uint8_t { kOutside, kInside, kCut };
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
-int64_t floorMod(int64_t a, int64_t b)
-{
-    return a - b * floorDiv(a, b);
-}
-
 // Middle of the widest gap between the residues modulo c.
 int64_t quietPhase(std::vector<int64_t> residues, int64_t c)
 {
@@ -46,73 +31,6 @@ int64_t quietPhase(std::vector<int64_t> residues, int64_t c)
     return floorMod(at + gap / 2, c);
 }
 
-// Cells k whose closed span [origin + k*c, origin + (k+1)*c] meets [lo, hi].
-std::pair<int64_t, int64_t> closedCellRange(int64_t lo, int64_t hi, int64_t origin, int64_t c)
-{
-    int64_t first = floorDiv(lo - origin, c);
-    if (floorMod(lo - origin, c) == 0)
-        --first;
-    return {first, floorDiv(hi - origin, c)};
-}
-
-// Per cell: kCut where some loop edge touches the closed cell, otherwise
-// kInside or kOutside by the nonzero winding at the cell's centre.
-std::vector<uint8_t> cellCover(const Paths64& loops, const GridFrame& fr)
-{
-    const int64_t c = fr.c;
-    std::vector<uint8_t> cover(size_t(fr.nx) * size_t(fr.ny), kOutside);
-    struct Crossing {
-        int32_t row;
-        double x;
-        int dir;
-    };
-    std::vector<Crossing> crossings;
-    for (const Path64& path : loops)
-        for (size_t i = 0, n = path.size(); i < n; ++i) {
-            const Point64& a = path[i];
-            const Point64& b = path[(i + 1) % n];
-            auto [k0, k1] = closedCellRange(std::min(a.X, b.X), std::max(a.X, b.X), fr.gx, c);
-            auto [j0, j1] = closedCellRange(std::min(a.Y, b.Y), std::max(a.Y, b.Y), fr.gy, c);
-            for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, fr.ny - 1); ++j)
-                for (int64_t k = std::max<int64_t>(k0, 0); k <= std::min<int64_t>(k1, fr.nx - 1); ++k)
-                    cover[size_t(j) * size_t(fr.nx) + size_t(k)] = kCut;
-            if (a.Y == b.Y)
-                continue;
-            // Row centre lines at doubled coordinates, half open at the top.
-            const int64_t lo2 = 2 * std::min(a.Y, b.Y), hi2 = 2 * std::max(a.Y, b.Y);
-            int64_t r0 = floorDiv(lo2 - 2 * fr.gy - c, 2 * c);
-            if (2 * fr.gy + (2 * r0 + 1) * c < lo2)
-                ++r0;
-            int64_t r1 = floorDiv(hi2 - 2 * fr.gy - c, 2 * c);
-            if (2 * fr.gy + (2 * r1 + 1) * c >= hi2)
-                --r1;
-            const int dir = b.Y > a.Y ? 1 : -1;
-            for (int64_t j = std::max<int64_t>(r0, 0); j <= std::min<int64_t>(r1, fr.ny - 1); ++j) {
-                const double yc = double(fr.gy) + double(j) * double(c) + 0.5 * double(c);
-                const double x = double(a.X) + (yc - double(a.Y)) * double(b.X - a.X) / double(b.Y - a.Y);
-                crossings.push_back({int32_t(j), x, dir});
-            }
-        }
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& u, const Crossing& v) {
-        return u.row != v.row ? u.row < v.row : u.x < v.x;
-    });
-    for (size_t s = 0; s < crossings.size();) {
-        const int32_t j = crossings[s].row;
-        int sum = 0;
-        for (int32_t k = 0; k < fr.nx; ++k) {
-            const double xc = double(fr.gx) + double(k) * double(c) + 0.5 * double(c);
-            for (; s < crossings.size() && crossings[s].row == j && crossings[s].x < xc; ++s)
-                sum += crossings[s].dir;
-            uint8_t& cv = cover[size_t(j) * size_t(fr.nx) + size_t(k)];
-            if (cv != kCut && sum != 0)
-                cv = kInside;
-        }
-        while (s < crossings.size() && crossings[s].row == j)
-            ++s;
-    }
-    return cover;
-}
-
 void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, PlanarTriangulation& plan)
 {
     const uint32_t a = weldPoint(table, {x, y}), b = weldPoint(table, {x + s, y});
@@ -122,13 +40,6 @@ void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, PlanarTriangu
     plan.kinds.push_back(0);
     plan.kinds.push_back(0);
 }
-
-struct PointHash {
-    size_t operator()(const std::pair<int64_t, int64_t>& p) const
-    {
-        return std::hash<uint64_t>()(uint64_t(p.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(p.second));
-    }
-};
 
 } // namespace
 
@@ -163,20 +74,20 @@ PlanarTriangulation planGridInside(const Paths64& loops, const GridFrame& fr)
     if (fr.nx <= 0 || fr.ny <= 0)
         return plan;
     const int64_t c = fr.c;
-    const std::vector<uint8_t> cover = cellCover(loops, fr);
+    const std::vector<Cover> cover = gridCover(loops, fr, 0);
     WeldTable table;
     table.tolerance = 0;
     table.bucketSize = 1;
     std::vector<int32_t> cutsBefore(size_t(fr.nx) + 1);
     for (int32_t j = 0; j < fr.ny; ++j) {
         const int64_t y = fr.gy + j * c;
-        const uint8_t* row = cover.data() + size_t(j) * size_t(fr.nx);
+        const Cover* row = cover.data() + size_t(j) * size_t(fr.nx);
         cutsBefore[0] = 0;
         for (int32_t k = 0; k < fr.nx; ++k)
-            cutsBefore[size_t(k) + 1] = cutsBefore[size_t(k)] + (row[k] == kCut);
+            cutsBefore[size_t(k) + 1] = cutsBefore[size_t(k)] + (row[k] == Cover::Cut);
         auto emitInside = [&](int64_t ka, int64_t kb) {
             for (int64_t k = ka; k <= kb; ++k)
-                if (row[k] == kInside)
+                if (row[k] == Cover::Inside)
                     emitSquare(fr.gx + k * c, y, c, table, plan);
         };
         if (cutsBefore[size_t(fr.nx)] == 0) {
@@ -229,7 +140,7 @@ PlanarTriangulation planFilledBand(const Paths64& outline, double width, double 
         return plan;
 
     const PlanarTriangulation fill = inside.get();
-    std::unordered_map<std::pair<int64_t, int64_t>, uint32_t, PointHash> index;
+    std::unordered_map<WeldBucket, uint32_t, WeldBucketHash> index;
     index.reserve(plan.points.size() + fill.points.size());
     for (size_t i = 0; i < plan.points.size(); ++i)
         index.try_emplace({plan.points[i].X, plan.points[i].Y}, uint32_t(i));

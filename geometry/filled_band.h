@@ -7,13 +7,6 @@
 
 namespace cvl {
 
-// Grid of square cells of size c: lines gx + k*c and gy + j*c, cells k < nx,
-// j < ny from (gx, gy).
-struct GridFrame {
-    int64_t gx = 0, gy = 0, c = 1;
-    int32_t nx = 0, ny = 0;
-};
-
 // A grid of cell size c (micrometres) over the loops whose lines keep as far
 // as they can from every loop point, in x and in y.
 GridFrame quietGrid(const Paths64& loops, int64_t c);

@@ -7,21 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <numeric>
 #include <string>
 #include <unordered_map>
+
+#include "geometry/extrude_plan.h"
 
 namespace cvl {
 namespace {
 
 constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
 
 // Slots of the undirected edges of a triangle list, numbered in order of
 // first appearance. Each edge is filed under its smaller end, so a lookup
@@ -56,17 +51,6 @@ public:
 
 private:
     std::vector<uint32_t> start_, used_, other_, slot_;
-};
-
-struct BucketKey {
-    int64_t x = 0, y = 0;
-    bool operator==(const BucketKey&) const = default;
-};
-struct BucketHash {
-    size_t operator()(const BucketKey& k) const
-    {
-        return std::hash<uint64_t>()(uint64_t(k.x) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.y));
-    }
 };
 
 bool sameWinding(const Triangle& t, const Triangle& u)
@@ -135,18 +119,24 @@ void removeDuplicates(std::vector<Triangle>& triangles, std::vector<uint8_t>& ki
     kinds.resize(w);
 }
 
+// A column is the stack of 3-D vertices over one planar vertex. A planar
+// vertex has one column per sector (fan of triangles joined across shared
+// edges): column v for its first sector, further ones numbered after the
+// points, with `extra` naming their planar vertex.
 struct Lift {
     const std::vector<Point64>& points;
-    std::vector<std::array<double, 4>> levels;
-    std::vector<std::array<uint32_t, 4>> ids;
-    std::vector<uint8_t> slab;
+    std::vector<std::array<double, 4>> levels;   // per planar vertex
+    std::vector<std::array<uint32_t, 4>> ids;    // per column
+    std::vector<uint8_t> slab;                   // per column
+    std::vector<uint32_t> extra;                 // planar vertex of column points.size() + i
     Mesh mesh;
 };
 
-uint32_t vertexAt(Lift& L, uint32_t v, int k)
+uint32_t vertexAt(Lift& L, uint32_t col, int k)
 {
-    uint32_t& id = L.ids[v][k];
+    uint32_t& id = L.ids[col][k];
     if (id == kNone) {
+        const uint32_t v = col < L.points.size() ? col : L.extra[col - L.points.size()];
         id = uint32_t(L.mesh.vertices.size());
         const Point64& p = L.points[v];
         L.mesh.vertices.push_back({double(p.X) / 1000.0, double(p.Y) / 1000.0, L.levels[v][k]});
@@ -200,8 +190,14 @@ void stitchWall(Lift& L, uint32_t a, uint32_t b, int lo, int hi)
 
 struct EdgeUse {
     uint8_t kind;
-    uint32_t a, b;
+    uint32_t a, b;     // planar vertices
+    uint32_t corner;   // 3 t + e: edge e of triangle t, which starts at a
 };
+
+uint32_t nextCorner(uint32_t c)
+{
+    return c - c % 3 + (c % 3 + 1) % 3;
+}
 
 void reportEdge(const std::vector<Point64>& points, const std::vector<EdgeUse>& uses)
 {
@@ -219,13 +215,14 @@ void reportEdge(const std::vector<Point64>& points, const std::vector<EdgeUse>& 
     std::fputs(line.c_str(), stderr);
 }
 
-void wallBoundary(Lift& L, const EdgeUse& u)
+void wallBoundary(Lift& L, const std::vector<uint32_t>& column, const EdgeUse& u)
 {
+    const uint32_t a = column[u.corner], b = column[nextCorner(u.corner)];
     if (u.kind == 0) {
-        stitchWall(L, u.a, u.b, 0, 3);
+        stitchWall(L, a, b, 0, 3);
     } else {
-        stitchWall(L, u.a, u.b, 0, 1);
-        stitchWall(L, u.a, u.b, 2, 3);
+        stitchWall(L, a, b, 0, 1);
+        stitchWall(L, a, b, 2, 3);
     }
 }
 
@@ -272,7 +269,7 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
                 info.tri = t;
             }
 
-        std::unordered_map<BucketKey, std::vector<uint32_t>, BucketHash> buckets;
+        std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
         std::vector<uint8_t> onBoundary(points.size(), 0);
         for (const EdgeInfo& e : edges) {
             if (e.count != 1)
@@ -352,40 +349,6 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
         repairCracks(points, triangles, kinds);
     removeDuplicates(triangles, kinds);
 
-    Lift L{points, {}, {}, {}, {}};
-    L.slab.assign(points.size(), 0);
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (kinds[t] == 1)
-            for (uint32_t v : triangles[t])
-                L.slab[v] = 1;
-
-    // Heights once per point, in point order.
-    L.levels.resize(points.size());
-    for (size_t v = 0; v < points.size(); ++v) {
-        const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
-        const double zb = bottom(x, y);
-        const double zt = std::max(top(x, y), zb + minGap);
-        if (zb + skin > zt - skin - 0.1) {
-            const double m = (zb + zt) * 0.5;
-            L.levels[v] = {zb, m - 0.05, m + 0.05, zt};
-        } else {
-            L.levels[v] = {zb, zb + skin, zt - skin, zt};
-        }
-    }
-    L.ids.assign(points.size(), {kNone, kNone, kNone, kNone});
-
-    for (size_t t = 0; t < triangles.size(); ++t) {
-        const auto [t0, t1, t2] = triangles[t];
-        if (t0 == t1 || t1 == t2 || t0 == t2)
-            continue;
-        addTriangle(L.mesh, vertexAt(L, t0, 3), vertexAt(L, t1, 3), vertexAt(L, t2, 3));
-        addTriangle(L.mesh, vertexAt(L, t0, 0), vertexAt(L, t2, 0), vertexAt(L, t1, 0));
-        if (kinds[t] == 1) {
-            addTriangle(L.mesh, vertexAt(L, t0, 2), vertexAt(L, t2, 2), vertexAt(L, t1, 2));
-            addTriangle(L.mesh, vertexAt(L, t0, 1), vertexAt(L, t1, 1), vertexAt(L, t2, 1));
-        }
-    }
-
     // Edge uses in order of first appearance: per edge its first use inline
     // and any further ones chained, to keep allocations off the hot path.
     struct EdgeUses {
@@ -400,11 +363,11 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
     std::vector<EdgeUses> uses;
     std::vector<ChainedUse> chained;
     uses.reserve(triangles.size() * 2);
-    for (size_t t = 0; t < triangles.size(); ++t)
-        for (int e = 0; e < 3; ++e) {
+    for (uint32_t t = 0; t < triangles.size(); ++t)
+        for (uint32_t e = 0; e < 3; ++e) {
             const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
             const auto [at, fresh] = slot.insert(a, b, uint32_t(uses.size()));
-            const EdgeUse use{kinds[t], a, b};
+            const EdgeUse use{kinds[t], a, b, 3 * t + e};
             if (fresh) {
                 uses.push_back({use, 1});
                 continue;
@@ -419,18 +382,122 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             u.last = link;
             ++u.count;
         }
+
+    std::vector<uint8_t> slabVertex(points.size(), 0);
+    bool anySlab = false;
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (kinds[t] == 1) {
+            anySlab = true;
+            for (uint32_t v : triangles[t])
+                slabVertex[v] = 1;
+        }
+
+    // Sectors: the corners of two triangles sharing an edge with exactly two
+    // uses belong to the same fan at each end of it. Where a two-slab part
+    // touches other material only at a point (regions meeting at a corner, or
+    // a crack repair that ran a boundary through a vertex of the other
+    // region without sharing its edges), its vertex carries several fans;
+    // each gets its own column, so that every vertical wall edge there is
+    // used once each way. Full-height-only vertices keep one column.
+    std::vector<uint32_t> up(anySlab ? triangles.size() * 3 : 0);
+    std::iota(up.begin(), up.end(), 0u);
+    auto root = [&](uint32_t c) {
+        while (up[c] != c) {
+            up[c] = up[up[c]];
+            c = up[c];
+        }
+        return c;
+    };
+    auto join = [&](uint32_t c, uint32_t d) {
+        c = root(c);
+        d = root(d);
+        if (c != d)
+            up[std::max(c, d)] = std::min(c, d);   // the root is a sector's first corner
+    };
+    if (anySlab) {
+        // A triangle with a repeated corner keeps one column there.
+        for (uint32_t t = 0; t < triangles.size(); ++t)
+            for (uint32_t e = 0; e < 3; ++e)
+                if (triangles[t][e] == triangles[t][(e + 1) % 3])
+                    join(3 * t + e, 3 * t + (e + 1) % 3);
+        for (const EdgeUses& u : uses) {
+            if (u.count != 2)
+                continue;
+            const EdgeUse& p = u.first;
+            const EdgeUse& q = chained[u.more].use;
+            const bool same = q.a == p.a;
+            join(p.corner, same ? q.corner : nextCorner(q.corner));
+            join(nextCorner(p.corner), same ? nextCorner(q.corner) : q.corner);
+        }
+    }
+    Lift L{points, {}, {}, {}, {}, {}};
+    std::vector<uint32_t> column(triangles.size() * 3);
+    std::vector<uint8_t> taken(points.size(), 0);
+    for (uint32_t c = 0; c < column.size(); ++c) {
+        const uint32_t v = triangles[c / 3][c % 3];
+        if (!slabVertex[v]) {
+            column[c] = v;
+            continue;
+        }
+        const uint32_t r = root(c);
+        if (r != c) {
+            column[c] = column[r];
+        } else if (!taken[v]) {
+            taken[v] = 1;
+            column[c] = v;
+        } else {
+            column[c] = uint32_t(points.size() + L.extra.size());
+            L.extra.push_back(v);
+        }
+    }
+    const size_t columns = points.size() + L.extra.size();
+
+    L.slab.assign(columns, 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (kinds[t] == 1)
+            for (size_t c = 3 * t; c < 3 * t + 3; ++c)
+                L.slab[column[c]] = 1;
+
+    // Heights once per point, in point order.
+    L.levels.resize(points.size());
+    for (size_t v = 0; v < points.size(); ++v) {
+        const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
+        const double zb = bottom(x, y);
+        const double zt = std::max(top(x, y), zb + minGap);
+        if (zb + skin > zt - skin - 0.1) {
+            const double m = (zb + zt) * 0.5;
+            L.levels[v] = {zb, m - 0.05, m + 0.05, zt};
+        } else {
+            L.levels[v] = {zb, zb + skin, zt - skin, zt};
+        }
+    }
+    L.ids.assign(columns, {kNone, kNone, kNone, kNone});
+
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        const auto [t0, t1, t2] = triangles[t];
+        if (t0 == t1 || t1 == t2 || t0 == t2)
+            continue;
+        const uint32_t c0 = column[3 * t], c1 = column[3 * t + 1], c2 = column[3 * t + 2];
+        addTriangle(L.mesh, vertexAt(L, c0, 3), vertexAt(L, c1, 3), vertexAt(L, c2, 3));
+        addTriangle(L.mesh, vertexAt(L, c0, 0), vertexAt(L, c2, 0), vertexAt(L, c1, 0));
+        if (kinds[t] == 1) {
+            addTriangle(L.mesh, vertexAt(L, c0, 2), vertexAt(L, c2, 2), vertexAt(L, c1, 2));
+            addTriangle(L.mesh, vertexAt(L, c0, 1), vertexAt(L, c1, 1), vertexAt(L, c2, 1));
+        }
+    }
+
     const bool debug = std::getenv("CVL_DBG") != nullptr;
     std::vector<EdgeUse> list;
     for (const EdgeUses& u : uses) {
         if (u.count == 1) {
-            wallBoundary(L, u.first);
+            wallBoundary(L, column, u.first);
         } else if (u.count == 2) {
             const EdgeUse& second = chained[u.more].use;
             if (u.first.kind == second.kind)
                 continue;
             // Full height meets two slabs: close the gap between the slabs.
             const EdgeUse& full = u.first.kind == 0 ? u.first : second;
-            stitchWall(L, full.a, full.b, 1, 2);
+            stitchWall(L, column[full.corner], column[nextCorner(full.corner)], 1, 2);
         } else {
             list.assign(1, u.first);
             for (uint32_t c = u.more; c != kNone; c = chained[c].next)
@@ -438,7 +505,7 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             if (debug)
                 reportEdge(points, list);
             for (const EdgeUse& e : list)
-                wallBoundary(L, e);
+                wallBoundary(L, column, e);
         }
     }
     return std::move(L.mesh);

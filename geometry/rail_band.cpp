@@ -523,7 +523,7 @@ bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
     return true;
 }
 
-void earcutInto(TriangleList& tri, const Paths64& outers, const Paths64& holes)
+void triangulateInto(TriangleList& tri, const Paths64& outers, const Paths64& holes)
 {
     for (const Path64& outer : outers) {
         Paths64 rings{outer};
@@ -566,10 +566,11 @@ TriangleList meshStrip(const std::vector<Paths64>& rings, const std::vector<doub
             zipInto(tri, counterClockwise(*loops[f]), counterClockwise(children[0])))
             continue;
         char line[160];
-        std::snprintf(line, sizeof line, "rail annulus %zu (d=%.3f..%.3f): earcut on one loop (%zu inner loops)\n", k,
+        std::snprintf(line, sizeof line,
+                      "rail annulus %zu (d=%.3f..%.3f): triangulated as one loop (%zu inner loops)\n", k,
                       offsets[k], offsets[k + 1], children.size());
         log += line;
-        earcutInto(tri, {*loops[f]}, children);
+        triangulateInto(tri, {*loops[f]}, children);
     }
     return tri;
 }
@@ -597,13 +598,6 @@ void parallelFor(size_t n, Work&& work)
         t.join();
 }
 
-struct PointHash {
-    size_t operator()(const std::pair<int64_t, int64_t>& p) const
-    {
-        return std::hash<uint64_t>()(uint64_t(p.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(p.second));
-    }
-};
-
 } // namespace
 
 bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
@@ -615,10 +609,10 @@ bool zipRings(BandTriangulation& tri, const Path64& A, const Path64& B)
     return true;
 }
 
-void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes)
+void triangulateAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes)
 {
     TriangleList list;
-    earcutInto(list, outers, holes);
+    triangulateInto(list, outers, holes);
     addToBand(tri, list);
 }
 
@@ -669,7 +663,7 @@ PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::v
     parallelFor(strips, [&](size_t k) { lists[k] = meshStrip(rings, offsets, k, logs[k]); });
 
     // Positions welded in strip order, numbered by first use.
-    std::unordered_map<std::pair<int64_t, int64_t>, uint32_t, PointHash> index;
+    std::unordered_map<WeldBucket, uint32_t, WeldBucketHash> index;
     size_t total = 0;
     for (const TriangleList& list : lists)
         total += list.entries.size();

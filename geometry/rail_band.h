@@ -38,7 +38,7 @@ Path64 resampleRing(const Path64& loop, double spacing);
 // Both loops counter-clockwise, outer around inner. False (nothing added)
 // when the strip has to be triangulated as a polygon instead.
 bool zipRings(BandTriangulation& tri, const Path64& outer, const Path64& inner);
-void earcutAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes);
+void triangulateAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes);
 bool isBadTurn(const Point64& p, const Point64& q, const Point64& r);
 
 } // namespace cvl

@@ -136,15 +136,15 @@ Path64 boxFootprint(const FinBox& box, double wall)
 }
 
 void addPlug(Structure& structure, Paths64& footprints, const StructureParams& params,
-             const std::string& name, const PlugSpec& spec, double autoX)
+             const std::string& name, const PlugSpec& setting, double autoX)
 {
-    if (!spec.enabled || !(spec.diameter > 0)) return;
+    if (!setting.enabled || !(setting.diameter > 0)) return;
     Plug plug;
     plug.name = name;
-    plug.x = spec.x >= 0 ? spec.x : autoX;
-    plug.y = spec.y;
-    plug.diameter = spec.diameter;
-    plug.depth = spec.depth;
+    plug.x = setting.x >= 0 ? setting.x : autoX;
+    plug.y = setting.y;
+    plug.diameter = setting.diameter;
+    plug.depth = setting.depth;
     structure.plugs.push_back(plug);
     footprints.push_back(circlePath(plug.x, plug.y, plug.diameter / 2 + params.plug_wall, 64));
 }

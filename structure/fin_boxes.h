@@ -30,10 +30,10 @@ void addBoxPair(std::vector<FinBox>& boxes, const Board& board, const std::strin
 // is not printed, turned by the toe: 52 points, counter-clockwise.
 Path64 boxFootprint(const FinBox& box, double wall);
 
-// Appends the plug and its footprint circle when the spec is enabled with a
-// positive diameter; a negative x in the spec takes autoX.
+// Appends the plug and its footprint circle when the setting is enabled with
+// a positive diameter; a negative x in the setting takes autoX.
 void addPlug(Structure& structure, Paths64& footprints, const StructureParams& params,
-             const std::string& name, const PlugSpec& spec, double autoX);
+             const std::string& name, const PlugSpec& setting, double autoX);
 
 // Automatic leash position: behind the boxes near the centre line, and never
 // with its cavity on a box's footprint (then just ahead of that box).

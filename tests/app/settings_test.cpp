@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "support/temp_dir.h"
 
 using namespace cvl;
 namespace fs = std::filesystem;
@@ -28,17 +29,6 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& p, const std::string& text)
-{
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 Settings blocked()
 {
     Settings s;
@@ -52,23 +42,14 @@ Settings blocked()
 
 class SettingsFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() /
-              ("cvl_settings_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = dir / "settings.ini";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     size_t entriesInDir() const
     {
         return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
     }
 
-    fs::path dir, file;
+    test::TempDir scratch;
+    const fs::path& dir = scratch.path;
+    const fs::path file = dir / "settings.ini";
 };
 
 } // namespace
@@ -228,8 +209,8 @@ TEST_F(SettingsFiles, WriteThenReadBack)
 {
     const Settings s = blocked();
     ASSERT_TRUE(writeSettingsFile(file, s));
-    EXPECT_EQ(linesOf(readFile(file)), linesOf(settingsText(s)));
-    EXPECT_EQ(readFile(file), settingsText(s));
+    EXPECT_EQ(linesOf(test::readFile(file)), linesOf(settingsText(s)));
+    EXPECT_EQ(test::readFile(file), settingsText(s));
     EXPECT_EQ(entriesInDir(), 1u);   // no temporary left behind
 
     Settings back = readSettingsFile(file, Settings{});
@@ -247,7 +228,7 @@ TEST_F(SettingsFiles, SaveReplacesTheWholeFile)
     cleared.blockMin.clear();
     cleared.language = 1;
     ASSERT_TRUE(writeSettingsFile(file, cleared));
-    EXPECT_EQ(readFile(file), "lang=1\nupdates=0\n");
+    EXPECT_EQ(test::readFile(file), "lang=1\nupdates=0\n");
     Settings back = readSettingsFile(file, Settings{});
     EXPECT_EQ(back.blockMin, "");
     EXPECT_EQ(back.blockMsg[0], "");
@@ -273,13 +254,13 @@ TEST_F(SettingsFiles, EmptyPathWritesNothing)
 
 TEST_F(SettingsFiles, FailedSaveKeepsTheOldFile)
 {
-    writeFile(file, "lang=3\nupdates=0\n");
+    test::writeFile(file, "lang=3\nupdates=0\n");
     // Something in the way of the temporary file makes the save fail.
     fs::path tmp = file;
     tmp += ".tmp" + std::to_string(::getpid());
     fs::create_directories(tmp / "x");
     EXPECT_FALSE(writeSettingsFile(file, Settings{}));
-    EXPECT_EQ(readFile(file), "lang=3\nupdates=0\n");
+    EXPECT_EQ(test::readFile(file), "lang=3\nupdates=0\n");
 }
 
 TEST_F(SettingsFiles, SaveOverADirectoryFailsAndCleansUp)
@@ -298,7 +279,7 @@ TEST_F(SettingsFiles, SaveIntoMissingFolderFails)
 
 TEST_F(SettingsFiles, ReadsWindowsLineEndsAndByteOrderMark)
 {
-    writeFile(file, "\xEF\xBB\xBFlang=1\r\nblock_min=2.0\r\nblock_msg_en=Stop\\nnow\r\nupdates=0\r\n");
+    test::writeFile(file, "\xEF\xBB\xBFlang=1\r\nblock_min=2.0\r\nblock_msg_en=Stop\\nnow\r\nupdates=0\r\n");
     Settings s = readSettingsFile(file, Settings{});
     EXPECT_EQ(s.language, 1);
     EXPECT_FALSE(s.notifyUpdates);
@@ -363,8 +344,8 @@ TEST_F(Environment, UserFolderChoice)
 
 TEST_F(Environment, CreateUserFolderMakesParents)
 {
-    fs::path root = fs::temp_directory_path() / ("cvl_userfolder_" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    test::TempDir tmp;
+    const fs::path root = tmp.path / "home";
     set("APPDATA", nullptr);
     set("XDG_CONFIG_HOME", nullptr);
     set("HOME", root.c_str());
@@ -373,7 +354,6 @@ TEST_F(Environment, CreateUserFolderMakesParents)
     // Already there: no harm.
     EXPECT_EQ(createUserFolder(), root / ".config" / "Corvel");
     ASSERT_TRUE(writeSettingsFile(createUserFolder() / "settings.ini", Settings{}));
-    fs::remove_all(root);
 
     set("HOME", nullptr);
     EXPECT_EQ(createUserFolder(), fs::path());

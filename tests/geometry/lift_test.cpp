@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <set>
 
 #include "geometry/mesh_ops.h"
@@ -158,6 +159,66 @@ TEST(LiftTriangulation, RepairSplitsAgainForSeveralVerticesOnOneEdge)
     EXPECT_EQ(countBadEdges(m), 0u);
     EXPECT_NEAR(meshVolume(m), 3.0, 1e-9);
 }
+
+// Material that touches a two-slab part at one planar vertex only: each fan
+// around that vertex needs its own vertical edges, or the shared ones are
+// used twice each way.
+struct Pinch {
+    const char* name;
+    std::vector<Point64> points;
+    std::vector<Triangle> triangles;
+    std::vector<uint8_t> kinds;
+    bool repair;
+};
+
+void PrintTo(const Pinch& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class LiftPinch : public ::testing::TestWithParam<Pinch> {};
+
+TEST_P(LiftPinch, ClosedAndOutward)
+{
+    const Pinch& c = GetParam();
+    constexpr double kHeight = 10, kSkin = 2;
+    double volume = 0;
+    for (size_t t = 0; t < c.triangles.size(); ++t) {
+        const Point64 &a = c.points[c.triangles[t][0]], &b = c.points[c.triangles[t][1]],
+                      &d = c.points[c.triangles[t][2]];
+        const double area = 0.5e-6 * double((b.X - a.X) * (d.Y - a.Y) - (b.Y - a.Y) * (d.X - a.X));
+        volume += area * (c.kinds[t] == 0 ? kHeight : 2 * kSkin);
+    }
+    const Mesh m = liftTriangulation(c.points, c.triangles, c.kinds, flat(0), flat(kHeight), kSkin, 0.3,
+                                     c.repair);
+    EXPECT_EQ(countBadEdges(m), 0u);
+    // A repair moves a boundary by up to 1.5 um along 1 mm: 0.015 mm3 at most.
+    EXPECT_NEAR(meshVolume(m), volume, c.repair ? 0.015 : 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LiftPinch,
+    ::testing::Values(
+        // Two unit squares meeting at (1000, 1000).
+        Pinch{"WallCornerOnFlangeCorner",
+              {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}},
+              {{0, 1, 2}, {0, 2, 3}, {2, 4, 5}, {2, 5, 6}}, {0, 0, 1, 1}, false},
+        Pinch{"FlangeCornerOnFlangeCorner",
+              {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}},
+              {{0, 1, 2}, {0, 2, 3}, {2, 4, 5}, {2, 5, 6}}, {1, 1, 1, 1}, false},
+        // A flange triangle whose tip is a vertex on the wall's lower edge.
+        Pinch{"FlangeTipOnWallEdge",
+              {{0, 0}, {500, 0}, {1000, 0}, {1000, 1000}, {0, 1000}, {0, -1000}, {1000, -1000}},
+              {{0, 1, 4}, {1, 2, 3}, {1, 3, 4}, {5, 6, 1}}, {0, 0, 0, 1}, false},
+        // A wall edge passing 1 um above a flange vertex q = (0, 0), the wall's
+        // own vertex 1 um above q. Repair runs the wall through q, but the
+        // flange cannot take the wall's vertex (q, the vertex and the flange's
+        // third corner lie on one line): the two meet at q alone.
+        Pinch{"WallRepairedThroughFlangeVertex",
+              {{0, 0}, {0, 1}, {0, 1168}, {-486, 168}, {1000, 1168}, {1000, -342}, {0, -832}, {-487, 168},
+               {1000, -344}},
+              {{2, 3, 1}, {4, 2, 1}, {5, 4, 1}, {6, 0, 7}, {8, 0, 6}}, {0, 0, 0, 1, 1}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LiftTriangulation, EdgeWithThreeUsesIsReportedOnce)
 {

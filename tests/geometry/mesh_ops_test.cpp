@@ -3,24 +3,15 @@
 #include <algorithm>
 
 #include "geometry/mesh_ops.h"
+#include "support/box_mesh.h"
 
 using namespace cvl;
 
 namespace {
 
-// Unit cube, triangles counter-clockwise seen from outside.
 Mesh unitCube()
 {
-    Mesh m;
-    m.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    m.triangles = {{0, 2, 1}, {0, 3, 2},    // bottom
-                   {4, 5, 6}, {4, 6, 7},    // top
-                   {0, 1, 5}, {0, 5, 4},    // front, y = 0
-                   {1, 2, 6}, {1, 6, 5},    // right, x = 1
-                   {2, 3, 7}, {2, 7, 6},    // back, y = 1
-                   {3, 0, 4}, {3, 4, 7}};   // left, x = 0
-    return m;
+    return test::boxMesh({0, 0, 0}, {1, 1, 1});
 }
 
 Mesh reversedTriangles(Mesh m)

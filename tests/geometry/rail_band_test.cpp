@@ -18,6 +18,8 @@
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/stl.h"
+#include "stl_outline.h"
+#include "support/temp_dir.h"
 
 namespace cvl {
 namespace {
@@ -51,22 +53,6 @@ Paths64 boardOutline()
         if (it->Y != 0 || it == upper.rbegin())
             loop.push_back(*it);
     return {loop};
-}
-
-// Real board plan shape: the union of the STL's triangles seen from above
-// (the files keep the width along z).
-Paths64 stlOutline(const std::string& path)
-{
-    Paths64 tris;
-    for (const Tri& t : readStl(path)) {
-        Path64 p{Point64(toUnits(t.a.x), toUnits(t.a.z)), Point64(toUnits(t.b.x), toUnits(t.b.z)),
-                 Point64(toUnits(t.c.x), toUnits(t.c.z))};
-        double a = pathArea(p);
-        if (a == 0)
-            continue;
-        tris.push_back(a > 0 ? p : reversed(p));
-    }
-    return uniteAll(tris);
 }
 
 // Integral of x over the region (signed per loop orientation), mm3.
@@ -242,7 +228,7 @@ TEST(RailBand, RealBoardOutlines)
         if (entry.path().extension() != ".stl")
             continue;
         ++boards;
-        Paths64 outline = stlOutline(entry.path().string());
+        Paths64 outline = fixtures::stlOutline(entry.path().string());
         ASSERT_FALSE(outline.empty()) << entry.path();
         // The default rail everywhere; the 30 mm band of a design board once.
         std::vector<double> widths{6.0};
@@ -262,8 +248,8 @@ TEST(RailBand, RealBoardOutlines)
 // The first rings lie 0.12, 0.294, 0.5463, 0.912135 and 1.44259575 mm in.
 TEST(RailBand, RingFileShowsTheGrowingOffsets)
 {
-    std::string path = (std::filesystem::temp_directory_path() / "rail_band_rings_test.txt").string();
-    std::filesystem::remove(path);
+    test::TempDir dir;
+    const std::string path = dir.file("rings.txt");
     {
         ScopedEnv env("CVL_DBG_RINGS", path);
         meshRailBand(rectPath(0, 0, 300, 100), 30, flat(0), flat(10));
@@ -283,7 +269,6 @@ TEST(RailBand, RingFileShowsTheGrowingOffsets)
         ASSERT_FALSE(minY.empty());
         minY.back() = std::min(minY.back(), y);
     }
-    std::filesystem::remove(path);
     const double offsets[] = {0, 0.12, 0.294, 0.5463, 0.912135, 1.44259575};
     ASSERT_EQ(minY.size(), 6u);
     for (size_t r = 0; r < 6; ++r)
@@ -488,12 +473,12 @@ TEST(ZipRings, BadTurnsArePatched)
     EXPECT_EQ(countBadEdges(m), outer.size() + inner.size());   // only the two loops are open
 }
 
-TEST(EarcutAnnulus, TakesOnlyHolesInsideEachOuterLoop)
+TEST(TriangulateAnnulus, TakesOnlyHolesInsideEachOuterLoop)
 {
     Path64 outer = squareLoop(0, 0, 30);
     Paths64 holes{reversed(squareLoop(5, 5, 5)), squareLoop(20, 20, 5), squareLoop(100, 100, 5)};
     BandTriangulation tri;
-    earcutAnnulus(tri, {outer, reversed(squareLoop(50, 0, 10))}, holes);
+    triangulateAnnulus(tri, {outer, reversed(squareLoop(50, 0, 10))}, holes);
     EXPECT_NEAR(checkedArea(tri), 900 - 25 - 25 + 100, 1e-9);
 }
 

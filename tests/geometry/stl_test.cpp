@@ -6,10 +6,10 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
+#include "support/temp_dir.h"
 
 using namespace cvl;
 namespace fs = std::filesystem;
@@ -18,32 +18,16 @@ namespace {
 
 class StlFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("cvl_stl_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string file(const std::string& name) const { return (dir / name).string(); }
+    std::string file(const std::string& name) const { return tmp.file(name); }
 
     std::string put(const std::string& name, const std::string& bytes) const
     {
-        std::ofstream out(dir / name, std::ios::binary);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
+        test::writeFile(file(name), bytes);
         return file(name);
     }
 
-    static std::string slurp(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path dir;
+    test::TempDir tmp;
+    const fs::path& dir = tmp.path;
 };
 
 std::string u32(uint32_t v)
@@ -139,7 +123,7 @@ TEST_F(StlFiles, WrittenRecordLayout)
     m.triangles = {{0, 1, 2}, {3, 4, 5}};
     const std::string path = file("layout.stl");
     writeStl(path, m, "h");
-    const std::string bytes = slurp(path);
+    const std::string bytes = test::readFile(path);
     ASSERT_EQ(bytes.size(), 84u + 100u);
     EXPECT_EQ(uint8_t(bytes[80]), 2);
     EXPECT_EQ(bytes.substr(81, 3), std::string(3, '\0'));
@@ -168,7 +152,7 @@ TEST_F(StlFiles, HeaderIsCutAndPadded)
     for (const Case& c : cases) {
         const std::string path = file("header.stl");
         writeStl(path, Mesh{}, c.header);
-        const std::string bytes = slurp(path);
+        const std::string bytes = test::readFile(path);
         ASSERT_EQ(bytes.size(), 84u) << c.header.size();
         EXPECT_EQ(bytes.substr(0, 80), c.expected) << c.header.size();
         EXPECT_EQ(bytes.substr(80), std::string(4, '\0'));

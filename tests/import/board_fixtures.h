@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "geometry/mesh_ops.h"
 #include "geometry/records.h"
@@ -176,19 +173,5 @@ inline std::vector<Tri> mapped(const std::vector<Tri>& tris, const std::function
         out.push_back({f(t.a), f(t.b), f(t.c)});
     return out;
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    explicit TempDir(const std::string& name)
-    {
-        path = std::filesystem::temp_directory_path() /
-               (name + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
 
 } // namespace cvl::fixtures

@@ -14,6 +14,7 @@
 #include "geometry/stl.h"
 #include "import/board_import.h"
 #include "import/board_fixtures.h"
+#include "support/temp_dir.h"
 
 using namespace cvl;
 using namespace cvl::fixtures;
@@ -129,7 +130,7 @@ TEST(LoadBoard, ReaderChosenByFileName)
 
 TEST(LoadBoard, FailuresGiveSpanishMessages)
 {
-    TempDir dir("cvl_import_fail");
+    test::TempDir dir;
     LoadOptions opt;
 
     std::string empty = dir.file("empty.stl");
@@ -177,7 +178,7 @@ TEST(LoadBoard, FailuresGiveSpanishMessages)
 
 TEST(LoadBoard, BoxBoardGridAndMeasures)
 {
-    TempDir dir("cvl_import_box");
+    test::TempDir dir;
     std::string path = dir.file("box.stl");
     writeBinaryStl(path, trianglesOf(boxBoard(1800, 500, 50)));
     Board b = loadBoard(path, {});
@@ -205,7 +206,7 @@ TEST(LoadBoard, BoxBoardGridAndMeasures)
 // mirrored, triangles as outward as in the file.
 TEST(LoadBoard, AnyRotationImportsTheSameBoard)
 {
-    TempDir dir("cvl_import_rot");
+    test::TempDir dir;
     const std::vector<Tri> canon = trianglesOf(parametricBoard(40, 48, true));
     LoadOptions opt;
     opt.res = 1;
@@ -251,7 +252,7 @@ TEST(LoadBoard, AnyRotationImportsTheSameBoard)
 
 TEST(LoadBoard, FlipsTurnAgainstTheAutomaticChoice)
 {
-    TempDir dir("cvl_import_flip");
+    test::TempDir dir;
     std::string path = dir.file("b.stl");
     writeBinaryStl(path, trianglesOf(parametricBoard(40, 48, false)));
     LoadOptions opt;
@@ -280,7 +281,7 @@ TEST(LoadBoard, FlipsTurnAgainstTheAutomaticChoice)
 // not taken as lying deck down.
 TEST(LoadBoard, EmptyMiddleStationsKeepTheBoard)
 {
-    TempDir dir("cvl_import_mid");
+    test::TempDir dir;
     std::string path = dir.file("box.stl");
     std::vector<Tri> box = trianglesOf(boxBoard(1800, 500, 50));
     writeBinaryStl(path, box);
@@ -297,7 +298,7 @@ TEST(LoadBoard, EmptyMiddleStationsKeepTheBoard)
 
 TEST(LoadBoard, UnitsAndFormats)
 {
-    TempDir dir("cvl_import_units");
+    test::TempDir dir;
     const std::vector<Tri> canon = trianglesOf(parametricBoard(30, 40, true));
     LoadOptions opt;
     opt.res = 1;
@@ -412,7 +413,7 @@ TEST(RealBoards, CopiesTurnedScaledAndRewrittenImportAlike)
 {
     if (!std::filesystem::exists(realPath("stl", "MyShortboard.stl")))
         GTEST_SKIP() << "test data absent";
-    TempDir dir("cvl_import_real");
+    test::TempDir dir;
     for (const char* name : {"MyShortboard.stl", "Longboard1690.stl"}) {
         SCOPED_TRACE(name);
         std::string path = realPath("stl", name);

@@ -11,15 +11,16 @@
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
 #include "import/board_queries.h"
+#include "support/temp_dir.h"
 
 using namespace cvl;
 using namespace cvl::fixtures;
 
 namespace {
 
-Board loadMesh(const Mesh& m, double res, const char* name)
+Board loadMesh(const Mesh& m, double res)
 {
-    TempDir dir(name);
+    test::TempDir dir;
     std::string path = dir.file("b.stl");
     writeStl(path, m, "fixture");
     LoadOptions opt;
@@ -45,7 +46,7 @@ TEST(Heights, RayThenGridThenBorder)
     for (Vec3& v : box.vertices)
         if (v.z > 0 && v.y > 0)
             v.z = 30;
-    Board b = loadMesh(box, 1, "cvl_q_heights");
+    Board b = loadMesh(box, 1);
     EXPECT_NEAR(topAt(b, 150, 0), 25, 1e-9);
     EXPECT_NEAR(topAt(b, 150, 25), 27.5, 1e-9);
     EXPECT_NEAR(bottomAt(b, 150, 25), 0, 1e-12);
@@ -83,7 +84,7 @@ TEST(Heights, SurfaceFunctionWinsAndHolesReadTheGrid)
             tris.erase(tris.begin() + long(k));
             break;
         }
-    Board b = loadMesh(meshOf(tris), 1, "cvl_q_hole");
+    Board b = loadMesh(meshOf(tris), 1);
     ASSERT_TRUE(b.meshHasHoles);
     // Find a point over the hole.
     double hx = -1, hy = 0;
@@ -121,7 +122,7 @@ TEST(HalfWidth, StationsOfAnOutline)
     b.outline = {pathMm({{0, -10}, {10, -10}, {10, 10}, {0, 10}})};
     EXPECT_DOUBLE_EQ(halfWidthAt(b, 5), 10);
 
-    Board real = loadMesh(parametricBoard(80, 64, false), 1, "cvl_q_half");
+    Board real = loadMesh(parametricBoard(80, 64, false), 1);
     EXPECT_NEAR(halfWidthAt(real, real.length / 2), real.width / 2, 1.0);
     EXPECT_EQ(halfWidthAt(real, real.length + 10), 0);
 }
@@ -155,7 +156,7 @@ TEST(SmoothPaths, ShortPathsAndPasses)
 
 TEST(ThickRegion, BoxBoardNeedAndInset)
 {
-    Board b = loadMesh(boxBoard(400, 200, 30), 1, "cvl_q_box");
+    Board b = loadMesh(boxBoard(400, 200, 30), 1);
     Paths64 r = thickRegion(b, 1, 1, 3, 0);
     ASSERT_EQ(r.size(), 1u);
     // The probes put the edge on the mesh's walls, not on the grid contour.
@@ -187,7 +188,7 @@ TEST(ThickRegion, HolesAndIslandsBySize)
         return inSquare(x, y, 50, 10) || inSquare(x, y, 140, 20) ? 5.0 : 20.0;
     });
     ASSERT_GT(meshVolume(pits), 0);
-    Board b = loadMesh(pits, 0.5, "cvl_q_pits");
+    Board b = loadMesh(pits, 0.5);
     Paths64 r = thickRegion(b, 0, 0, 10, 0);
     double area = pathsAreaMm2(r);
     // The outer region less the large pit only (about 21 x 21 on the 1 mm mesh).
@@ -205,7 +206,7 @@ TEST(ThickRegion, HolesAndIslandsBySize)
     Mesh blocks = heightfieldBoard(200, 80, 1, [&](double x, double y) {
         return inSquare(x, y, 50, 10) || inSquare(x, y, 140, 20) ? 20.0 : 5.0;
     });
-    Board c = loadMesh(blocks, 0.5, "cvl_q_blocks");
+    Board c = loadMesh(blocks, 0.5);
     Paths64 islands = thickRegion(c, 0, 0, 10, 0);
     ASSERT_EQ(islands.size(), 1u);
     Box2 box = pathsBounds(islands);

@@ -13,6 +13,7 @@
 #include "geometry/polygons.h"
 #include "import/board_import.h"
 #include "import/board_queries.h"
+#include "import/piece_regions.h"
 
 namespace cvl {
 namespace {
@@ -100,13 +101,8 @@ TEST_F(RealBoard, PieceWithFineRimAndFlanges)
     params.skin_bottom = 1.2;
     const HeightFn bottom = innerBottomFn(board, params);
     const HeightFn top = innerTopFn(board, params);
-    const Box2 b = pathsBounds(board.outline);
     // A piece across the widest part, with a fine rim along the outline.
-    const double mid = (b.x0 + b.x1) / 2;
-    const Paths64 piece = intersectPaths(board.outline, rectPath(mid - 120, b.y0 - 1, mid + 130, b.y1 + 1));
-    const Paths64 perimeter = subtractPaths(board.outline, offsetPaths(board.outline, -6, true));
-    const Paths64 walls = subtractPaths(piece, offsetPaths(piece, -3, false));
-    const Paths64 flanges = subtractPaths(offsetPaths(piece, -3, false), offsetPaths(piece, -15, false));
+    const auto [piece, perimeter, walls, flanges] = fixtures::middlePiece(board.outline);
 
     const auto t0 = std::chrono::steady_clock::now();
     const Mesh wall = extrudeRegion(walls, bottom, top, 8, 0.3, perimeter, 8);

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "geometry/records.h"
+#include "support/temp_dir.h"
 
 namespace cvl::test {
 
@@ -73,13 +72,10 @@ inline std::string designText(const DesignParts& p = {})
            + element("Number_of_slices", "2") + p.sections + p.extra + "</Board>\r\n</Shape3d_design>\r\n";
 }
 
-inline std::string writeTemp(const std::string& name, const std::string& text)
+inline std::string writeIn(const TempDir& dir, const std::string& name, const std::string& text)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "cvl_s3dx_tests";
-    std::filesystem::create_directories(dir);
-    std::filesystem::path path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path.string();
+    writeFile(dir.file(name), text);
+    return dir.file(name);
 }
 
 } // namespace cvl::test

@@ -47,15 +47,12 @@ struct Stated {
     size_t boxes;
 };
 
-// FISH comes out 2.1 % over its stated volume although its surface follows
-// every curve of the file (see FishSurfaceFollowsItsOwnCurves): between its
-// slices at 82.7 and 166.9 cm the third control point keeps to its plan-view
-// guide near the rail while its height, which no side-view guide sets, is
-// blended linearly towards the nose slice, where that point sits on the deck
-// centre. The sections grow fuller than either slice. Held at the 82.7 cm
-// height instead, the board would be 1.9 % under: the stated figure lies
-// between two readings of what the file leaves open. Its swallow-tail layer
-// (a rounding of the notch's deck edges) removes only about 0.05 L.
+// FISH comes out 2.1 % over its stated volume though its surface follows
+// every curve of the file (FishSurfaceFollowsItsOwnCurves): between the slices
+// at 82.7 and 166.9 cm no side-view guide sets the height of the third control
+// point, so it is blended towards the nose slice and the sections grow fuller.
+// Held at the 82.7 cm height the board would be 1.9 % under; the stated figure
+// lies between the two readings.
 const Stated kStated[] = {
     {"FISH.s3dx", 1701.80, 536.72, 66.73, 34.711, 0.022, 2},
     {"TomoLike.s3dx", 1610.0, 465.9, 55.8, 24.438, 0.01, 3},
@@ -95,7 +92,8 @@ TEST(S3dxImport, SmallBoardBecomesOneClosedSolid)
     p.bottom = element("StrBot", bezier({{0, 0, 0}, {40, 0, 0}}));
     p.deck = element("StrDeck", bezier({{0, 0, 5}, {40, 0, 5}}));
     p.sections = railSection(0, 0) + railSection(1, 40);
-    std::string path = writeTemp("redonda.s3dx", designText(p));
+    TempDir dir;
+    std::string path = writeIn(dir, "redonda.s3dx", designText(p));
 
     S3dxInfo info;
     std::vector<Tri> tris = importS3dx(path, info);
@@ -121,11 +119,12 @@ TEST(S3dxImport, SmallBoardBecomesOneClosedSolid)
 
 TEST(S3dxImport, FailuresCarryTheirMessage)
 {
-    std::string notDesign = writeTemp("nada.s3dx", "solid nothing\nendsolid\n");
+    TempDir dir;
+    std::string notDesign = writeIn(dir, "nada.s3dx", "solid nothing\nendsolid\n");
     // An outline folded onto the centre line encloses no area.
     DesignParts flat;
     flat.otl = element("Otl", bezier({{0, 0, 0}, {50, 0.00001, 0}, {100, 0, 0}}));
-    std::string flatPath = writeTemp("plano.s3dx", designText(flat));
+    std::string flatPath = writeIn(dir, "plano.s3dx", designText(flat));
     struct Case { std::string path, message; } cases[] = {
         {notDesign, "No es un diseño de Shape3d (.s3dx): " + notDesign},
         {flatPath, "El contorno del .s3dx no forma una superficie cerrada."},

@@ -4,30 +4,16 @@
 
 #include "geometry/stl.h"
 #include "jobs/import_step.h"
+#include "support/box_mesh.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
 
-namespace {
-
-// A closed box board 1800 x 500 x 60 mm with a lower middle, so the deck
-// test leaves it as it is.
-Mesh boxBoard()
-{
-    Mesh m;
-    m.vertices = {{0, -250, 0}, {1800, -250, 0}, {1800, 250, 0}, {0, 250, 0},
-                  {0, -250, 60}, {1800, -250, 60}, {1800, 250, 60}, {0, 250, 60}};
-    m.triangles = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    return m;
-}
-
-} // namespace
-
 TEST(ImportStep, StlBoardGivesTwoLines)
 {
     test::TempDir dir;
-    writeStl(dir.file("caja.stl"), boxBoard(), "caja");
+    // A closed box board, 1800 x 500 x 60 mm.
+    writeStl(dir.file("caja.stl"), test::boxMesh({0, -250, 0}, {1800, 250, 60}), "caja");
     JobConfig config;
     config.input = dir.file("caja.stl");
     config.load.res = 2;

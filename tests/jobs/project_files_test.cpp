@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "jobs/config_keys.h"
 #include "jobs/project_files.h"
+#include "support/temp_dir.h"
 
 namespace cvl {
 namespace {
@@ -21,26 +18,12 @@ namespace fs = std::filesystem;
 
 class ProjectFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::random_device rd;
-        dir = fs::temp_directory_path() / ("corvel_files_" + std::to_string(::getpid()) + "_" + std::to_string(rd()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string path(const std::string& name) const { return tmp.file(name); }
 
     std::string write(const std::string& name, const std::string& text) const
     {
-        std::ofstream(path(name), std::ios::binary) << text;
+        test::writeFile(path(name), text);
         return path(name);
-    }
-
-    static std::string read(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
     std::vector<std::string> entries() const
@@ -52,7 +35,8 @@ protected:
         return names;
     }
 
-    fs::path dir;
+    test::TempDir tmp;
+    const fs::path& dir = tmp.path;
 };
 
 std::vector<std::string> lines(const std::string& text)
@@ -182,7 +166,7 @@ TEST_F(ProjectFiles, SaveAndLoadKeepEveryWrittenField)
     saved.write_full = false;
     const std::string p = path("proyecto.corvel");
     ASSERT_TRUE(saveProjectFile(saved, p));
-    EXPECT_EQ(read(p), configText(saved));
+    EXPECT_EQ(test::readFile(p), configText(saved));
 
     JobConfig loaded;
     EXPECT_TRUE(loadProjectFile(loaded, p).empty());
@@ -382,9 +366,9 @@ TEST_F(ProjectFiles, SavingReplacesThroughATemporaryFile)
     write("proyecto.corvel", "viejo\n");
     JobConfig c = changedConfig();
     ASSERT_TRUE(saveProjectFile(c, p));
-    EXPECT_EQ(read(p), configText(c));
+    EXPECT_EQ(test::readFile(p), configText(c));
     ASSERT_TRUE(saveStructureFile(c, path("e.corvels")));
-    EXPECT_EQ(read(path("e.corvels")), structureText(c));
+    EXPECT_EQ(test::readFile(path("e.corvels")), structureText(c));
     EXPECT_EQ(entries(), (std::vector<std::string>{"e.corvels", "proyecto.corvel"}));
 }
 
@@ -405,7 +389,7 @@ TEST_F(ProjectFiles, FailedSavesKeepThePreviousFile)
     const std::string p = write("p.corvel", "cell = 90\n");
     c.input = "dos\nlineas.stl";
     EXPECT_FALSE(saveProjectFile(c, p));
-    EXPECT_EQ(read(p), "cell = 90\n");
+    EXPECT_EQ(test::readFile(p), "cell = 90\n");
 
     EXPECT_EQ(entries(), (std::vector<std::string>{"archivo", "carpeta.corvel", "p.corvel"}));
 }

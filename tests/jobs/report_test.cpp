@@ -7,6 +7,7 @@
 #include "geometry/stl.h"
 #include "jobs/export_step.h"
 #include "jobs/job_log.h"
+#include "support/box_mesh.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
@@ -14,21 +15,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Mesh cube(double s)
-{
-    Mesh m;
-    m.vertices = {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}};
-    m.triangles = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                   {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    return m;
-}
-
 Piece piece(const char* name, bool fits, bool rotated, uint64_t openEdges)
 {
     Piece p;
     p.name = name;
-    p.meshOnBed = cube(10);
-    p.meshInBoard = cube(10);
+    p.meshOnBed = test::boxMesh({0, 0, 0}, {10, 10, 10});
+    p.meshInBoard = test::boxMesh({0, 0, 0}, {10, 10, 10});
     p.sizeX = 120.4;
     p.sizeY = 80;
     p.sizeZ = 60;

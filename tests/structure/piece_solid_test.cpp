@@ -17,33 +17,16 @@
 #include "structure/piece_solid.h"
 #include "structure/split.h"
 #include "structure/split_plan.h"
+#include "structure_fixtures.h"
 
 using namespace cvl;
+using fixtures::flatBoard;
+using fixtures::handStructure;
 
 namespace {
 
 // Walls stand this far inside the skins, top and bottom.
 constexpr double kInset = 0.01;
-
-Board flatBoard(double L, double W, double T)
-{
-    Board b;
-    b.triangles = fixtures::trianglesOf(fixtures::boxBoard(L, W, T));
-    b.length = L;
-    b.width = W;
-    measureBoard(b, 2.0, 1);
-    return b;
-}
-
-Structure handStructure(const Paths64& region, const Paths64& walls)
-{
-    Structure s;
-    s.region = region;
-    s.inner = region;
-    s.walls = walls;
-    s.finalRegion = walls;
-    return s;
-}
 
 StructureParams solidStyle(bool holes)
 {

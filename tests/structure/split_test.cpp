@@ -17,32 +17,13 @@
 #include "structure/build_structure.h"
 #include "structure/split.h"
 #include "structure/split_plan.h"
+#include "structure_fixtures.h"
 
 using namespace cvl;
+using fixtures::flatBoard;
+using fixtures::handStructure;
 
 namespace {
-
-// A flat box board [0, L] x [-W/2, W/2] x [0, T], measured on a 2 mm grid.
-Board flatBoard(double L, double W, double T)
-{
-    Board b;
-    b.triangles = fixtures::trianglesOf(fixtures::boxBoard(L, W, T));
-    b.length = L;
-    b.width = W;
-    measureBoard(b, 2.0, 1);
-    return b;
-}
-
-// Walls only, no rail, no boxes or plugs: region = the given rectangle.
-Structure handStructure(const Paths64& region, const Paths64& walls)
-{
-    Structure s;
-    s.region = region;
-    s.inner = region;
-    s.walls = walls;
-    s.finalRegion = walls;
-    return s;
-}
 
 StructureParams plainParams()
 {

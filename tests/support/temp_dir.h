@@ -37,4 +37,9 @@ inline std::string readFile(const std::string& path)
     return s.str();
 }
 
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 } // namespace cvl::test
