@@ -10,6 +10,7 @@
 #include "geometry/polygons.h"
 #include "structure/junctions.h"
 #include "structure/voronoi.h"
+#include "structure/x_range.h"
 
 namespace cvl {
 
@@ -35,20 +36,6 @@ int64_t edgeKey(int64_t v) { return std::llround(double(v) / 10.0); }
 constexpr int64_t kSameEnd = 10;   // micrometres
 
 constexpr int64_t kStripWidth = 150000;   // micrometres
-
-struct XRange {
-    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
-};
-
-XRange xRangeOf(const Path64& line)
-{
-    XRange r;
-    for (const Point64& q : line) {
-        r.x0 = std::min(r.x0, int64_t(q.X));
-        r.x1 = std::max(r.x1, int64_t(q.X));
-    }
-    return r;
-}
 
 // Appends the line cut into pieces no wider than maxWidth along x; a long
 // segment is first divided evenly. Consecutive pieces share their end

@@ -10,6 +10,7 @@
 
 #include "geometry/polygons.h"
 #include "structure/pattern.h"
+#include "structure/x_range.h"
 
 namespace cvl {
 namespace {
@@ -23,20 +24,6 @@ constexpr double kExactMm = 1;
 // Neighbouring strips overlap by twice this (micrometres) rather than abut:
 // the union of the seams then meets no shared edges.
 constexpr int64_t kSeamOverlap = 5;
-
-struct XRange {
-    int64_t x0 = INT64_MAX, x1 = INT64_MIN;
-};
-
-XRange xRangeOf(const Path64& path)
-{
-    XRange r;
-    for (const Point64& q : path) {
-        r.x0 = std::min(r.x0, int64_t(q.X));
-        r.x1 = std::max(r.x1, int64_t(q.X));
-    }
-    return r;
-}
 
 struct Strip {
     int64_t w0 = 0, w1 = 0;   // window worked on

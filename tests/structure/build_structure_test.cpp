@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/polygons.h"
+#include "support/region_test.h"
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
 #include "import/board_queries.h"
@@ -14,14 +15,7 @@
 namespace cvl {
 namespace {
 
-bool inside(const Paths64& region, double x, double y)
-{
-    const Point64 p(toUnits(x), toUnits(y));
-    int count = 0;
-    for (const Path64& path : region)
-        if (pointInPolygon(p, path) != 0) ++count;
-    return count % 2 == 1;
-}
+using test::inside;
 
 // Area of a outside b, mm2.
 double outsideMm2(const Paths64& a, const Paths64& b) { return pathsAreaMm2(subtractPaths(a, b)); }

@@ -3,20 +3,13 @@
 #include <cmath>
 
 #include "geometry/polygons.h"
+#include "support/region_test.h"
 #include "structure/rail_layout.h"
 
 namespace cvl {
 namespace {
 
-// Even-odd over the paths: the boolean results never overlap themselves.
-bool inside(const Paths64& region, double x, double y)
-{
-    const Point64 p(toUnits(x), toUnits(y));
-    int count = 0;
-    for (const Path64& path : region)
-        if (pointInPolygon(p, path) != 0) ++count;
-    return count % 2 == 1;
-}
+using test::inside;
 
 StructureParams rail(const char* mode, double width, double wall, double tie)
 {
