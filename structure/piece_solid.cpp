@@ -22,6 +22,9 @@ constexpr double kCell = 8, kMinGap = 0.3;
 constexpr int kFineDiv = 8;
 // Below any layer height (mm).
 constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
+// Flange strips narrower than twice this beside the walls are dropped (mm),
+// and so are flange crumbs smaller than this (mm2).
+constexpr double kSliver = 0.005, kCrumbMm2 = 0.01;
 
 Paths64 opened(const Paths64& paths, double d)
 {
@@ -299,17 +302,28 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // meet, the lift closes the gap between the slabs.
         const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
         const Paths64 beside = subtractPaths(flanges, w);
-        bool ok = false;
-        Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{beside, 1}}, above(kWallInset),
-                                            below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
-                                            fine, kFineDiv),
-                              &ok);
-        if (ok) {
-            m.single = true;
-            if (!isEmpty(s))
-                m.solids.push_back(std::move(s));
+        auto extrudeBoth = [&](const Paths64& layer) {
+            bool ok = false;
+            Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{layer, 1}}, above(kWallInset),
+                                                below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
+                                                fine, kFineDiv),
+                                  &ok);
+            if (ok) {
+                m.single = true;
+                if (!isEmpty(s))
+                    m.solids.push_back(std::move(s));
+            }
+            return ok;
+        };
+        // Flange slivers a few micrometres wide left along a wall lie on the
+        // wall's side face and keep the extrusion open; the opening drops
+        // them. Only as a second try: the opened flanges may stop a few
+        // micrometres short of the walls.
+        if (extrudeBoth(beside) ||
+            extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, kSliver), w), kCrumbMm2)))
             return m;
-        }
+        if (std::getenv("CVL_DBG"))
+            std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }
     auto add = [&](const Mesh& mesh) {
         bool ok = false;

@@ -447,6 +447,45 @@ TEST(PieceMaterial, WallsAndFlangesAsOneSolid)
     EXPECT_FALSE(bare.single);
 }
 
+TEST(PieceMaterial, FlangeSliverAlongAWallStaysOneSolid)
+{
+    // Flanges whose edge runs 1 um outside a wall's edge: beside the wall they
+    // leave a strip 1 um wide over part of its length, and one whose other
+    // end reaches a wall corner.
+    const HeightFn bottom = [](double, double) { return 0.0; };
+    const HeightFn top = [](double x, double) { return 30.0 + x / 50; };
+    const Paths64 walls = unitePaths(rectPath(10, 48, 190, 52), rectPath(98, 10, 102, 90));
+    const Paths64 body = subtractPaths(rectPath(20, 30, 180, 48.3), offsetPaths(walls, -0.3, true));
+    struct Case {
+        double x0, x1;
+    } cases[] = {{40, 90}, {60, 98}, {30, 170}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x0);
+        const Paths64 flanges = unitePaths(body, rectPath(c.x0, 47.7, c.x1, 52.001));
+        const Paths64 plain = unitePaths(body, rectPath(c.x0, 47.7, c.x1, 52));
+        // The strip as it stands keeps the extrusion open.
+        const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
+        bool closed = true;
+        meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{subtractPaths(flanges, w), 1}},
+                                  [](double, double) { return kInset; },
+                                  [&](double x, double y) { return top(x, y) - kInset; }, 8 - kInset, 8, 0.3,
+                                  std::nullopt, 8),
+                    &closed);
+        EXPECT_FALSE(closed);
+        const PieceMaterial one = extrudePieceMaterial(walls, flanges, 8, bottom, top, std::nullopt);
+        ASSERT_TRUE(one.single);
+        ASSERT_EQ(one.solids.size(), 1u);
+        const Mesh mesh = solidToMesh(one.solids[0]);
+        EXPECT_EQ(countBadEdges(mesh), 0u);
+        // The strip is dropped; elsewhere the flanges move by a few micrometres
+        // at most: 5 um over their 2 x 8 mm faces along some 200 mm of walls.
+        const PieceMaterial ref = extrudePieceMaterial(walls, plain, 8, bottom, top, std::nullopt);
+        ASSERT_TRUE(ref.single);
+        ASSERT_EQ(ref.solids.size(), 1u);
+        EXPECT_NEAR(meshVolume(mesh), meshVolume(solidToMesh(ref.solids[0])), 200 * 16 * 0.005);
+    }
+}
+
 TEST(WallHoles, ReachDecidesWhetherAHoleMayMeetTheRail)
 {
     Board b = flatBoard(800, 404, 40);
