@@ -1,0 +1,28 @@
+// File dialogs and opening files or pages with the desktop, through outside
+// programs started with an argument vector (never a shell).
+#pragma once
+
+#include <string>
+
+struct GLFWwindow;
+
+namespace cvl {
+
+struct FileFilter {
+    const char* name;      // shown in the dialog
+    const char* patterns;  // blank-separated, both cases: "*.stl *.STL"
+};
+
+// Chosen path in UTF-8, or "" when cancelled or when the dialog cannot run.
+std::string openFileDialog(GLFWwindow* owner, const FileFilter& filter, const std::string& defaultExt);
+std::string saveFileDialog(GLFWwindow* owner, const FileFilter& filter, const std::string& defaultExt,
+                           const std::string& initialName);
+std::string pickFolderDialog(GLFWwindow* owner);
+
+// Opens a file, folder or https address with the desktop; never waits for it.
+void shellOpen(const std::string& target);
+
+// Folder of the running program.
+std::string executableDir();
+
+} // namespace cvl

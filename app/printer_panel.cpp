@@ -1,0 +1,7 @@
+#include "app/app.h"
+
+namespace cvl {
+
+void App::drawPrinterPanel() {}
+
+} // namespace cvl

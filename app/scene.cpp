@@ -1,0 +1,8 @@
+#include "app/app.h"
+
+namespace cvl {
+
+void App::drawScene(int, int, float, float) {}
+void App::resetFraming() {}
+
+} // namespace cvl

@@ -1,0 +1,8 @@
+#include "app/app.h"
+
+namespace cvl {
+
+void App::applyUpdateInfo() {}
+void App::drawBlockedPopup() {}
+
+} // namespace cvl
