@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/layout.h"
 #include "app/translate.h"
 
 using namespace cvl;
@@ -42,6 +43,7 @@ protected:
         ImGui::NewFrame();
         ImGuiContext& g = *GImGui;
         const int windows = g.CurrentWindowStack.Size;
+        beginLayoutFrame();
         draw();
         EXPECT_EQ(g.CurrentWindowStack.Size, windows);
         EXPECT_EQ(g.ColorStack.Size, 0);
@@ -51,16 +53,13 @@ protected:
         ImGui::Render();
     }
 
-    // The panel's own scopes closed: one id (its own) and no item width left.
-    static void expectPanelClosed(const char* id)
+    // Every window's own scopes closed: one id (its own) and no item width left.
+    static void expectWindowsClosed()
     {
         for (ImGuiWindow* w : GImGui->Windows) {
-            if (std::string(w->Name).find(id) == std::string::npos) continue;
             EXPECT_EQ(w->IDStack.Size, 1) << w->Name;
             EXPECT_EQ(w->DC.ItemWidthStack.Size, 0) << w->Name;
-            return;
         }
-        ADD_FAILURE() << "no window " << id;
     }
 };
 
@@ -141,9 +140,7 @@ TEST_F(PanelFrame, EveryPanelClosesWhatItOpensInEveryStateAndLanguage)
                     app.drawPiecesPanel();
                     app.drawFinsPanel();
                 });
-            expectPanelClosed("###printer");
-            expectPanelClosed("###pieces");
-            expectPanelClosed("###fins");
+            expectWindowsClosed();
             app.busy = false;
         }
     }
