@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/fin_edits.h"
+#include "app/label_column.h"
 #include "app/layout.h"
 #include "app/plug_editor.h"
 #include "app/translate.h"
@@ -15,7 +16,7 @@ namespace cvl {
 
 namespace {
 
-constexpr float finsItemWidth = -150;
+constexpr float finsLabelWidth = 150;
 const ImVec4 headingColour{0.45f, 0.82f, 0.80f, 1};
 const ImVec4 warningColour{1, 0.78f, 0.35f, 1};
 
@@ -31,6 +32,13 @@ constexpr CellFormat cellFormats[] = {
     {FinCell::Toe, 0.1f, "%.1f"},
     {FinCell::Cant, 0.1f, "%.1f"},
 };
+
+void greyWrapped(const char* spanishText)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", translate(spanishText));
+    ImGui::PopStyleColor();
+}
 
 bool customBoxFields(FinBox& box)
 {
@@ -67,7 +75,7 @@ bool finSection(StructureParams& p)
 bool positionTable(StructureParams& p, std::vector<FinBox> shown)
 {
     if (shown.empty()) {
-        ImGui::TextDisabled("%s", translate("Genera la estructura para ver las quillas."));
+        greyWrapped("Genera la estructura para ver las quillas.");
         return false;
     }
     if (!ImGui::BeginTable("fins", 5, ImGuiTableFlags_RowBg)) return false;
@@ -79,6 +87,7 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
         ImGui::PushID(static_cast<int>(row));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
+        ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(shown[row].name.c_str());
         for (const CellFormat& f : cellFormats) {
             ImGui::TableNextColumn();
@@ -102,8 +111,12 @@ bool handEditedLine(StructureParams& p)
 {
     if (p.customFins.empty()) return false;
     ImGui::TextColored(headingColour, "%s", translate("Editadas a mano"));
+    const char* back = translate("Volver a la configuración");
+    // Beside the text when it fits, else below it: never past the panel's edge.
+    const float buttonWidth = ImGui::CalcTextSize(back).x + 2 * ImGui::GetStyle().FramePadding.x;
     ImGui::SameLine();
-    if (!ImGui::SmallButton(translate("Volver a la configuración"))) return false;
+    if (ImGui::GetContentRegionAvail().x < buttonWidth) ImGui::NewLine();
+    if (!ImGui::SmallButton(back)) return false;
     p.customFins.clear();
     return true;
 }
@@ -128,8 +141,14 @@ void App::drawFinsPanel()
     if (!beginPanel("Quillas", "###fins")) return;
     StructureParams& p = config.params;
     bool changed = false;
+    // One label column for the whole panel, so its fields line up.
+    const float itemWidth = itemWidthForLabels(
+        finsLabelWidth, {"Configuración", "Sistema de cajetín", "Largo hueco (mm)", "Ancho hueco (mm)",
+                         "Profundidad (mm)", "Radio esquinas (mm)", "Cant laterales (°)", "Toe laterales (°)",
+                         "Pared cajetín (mm)", "Holgura (mm)", "x (mm)", "y (mm)", "Diámetro (mm)",
+                         "Separación (mm)"});
 
-    ImGui::PushItemWidth(finsItemWidth);
+    ImGui::PushItemWidth(itemWidth);
     changed |= finSection(p);
     ImGui::PopItemWidth();
     ImGui::PushStyleColor(ImGuiCol_Text, warningColour);
@@ -138,11 +157,11 @@ void App::drawFinsPanel()
     ImGui::PopStyleColor();
 
     ImGui::Dummy(ImVec2(0, 4));
-    ImGui::TextDisabled("%s", translate("Posiciones (mm desde la cola y desde el centro)"));
+    greyWrapped("Posiciones (mm desde la cola y desde el centro)");
     changed |= positionTable(p, shownFinBoxes(p, current.get()));
     changed |= handEditedLine(p);
 
-    ImGui::PushItemWidth(finsItemWidth);
+    ImGui::PushItemWidth(itemWidth);
     sectionHeading("Tapones");
     plugEditor(changed, translate("Tapón de leash"), p.leash);
     plugEditor(changed, translate("Tapón de aireado"), p.vent);

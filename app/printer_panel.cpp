@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/label_column.h"
 #include "app/layout.h"
 #include "app/printer_edits.h"
 #include "app/translate.h"
@@ -14,7 +15,7 @@ namespace cvl {
 
 namespace {
 
-constexpr float printerItemWidth = -140;
+constexpr float printerLabelWidth = 140;
 const ImVec4 generateColour{0.10f, 0.52f, 0.50f, 1};
 const ImVec4 generateHoveredColour{0.13f, 0.62f, 0.60f, 1};
 constexpr float generateHeight = 34;
@@ -38,7 +39,8 @@ void App::drawPrinterPanel()
     SplitParams& split = config.split;
     bool changed = false;
 
-    ImGui::PushItemWidth(printerItemWidth);
+    ImGui::PushItemWidth(itemWidthForLabels(printerLabelWidth, {"Modelo", "Cama X·Y·Z (mm)", "Margen cama (mm)",
+                                                                "Pared encolado (mm)", "Material"}));
     std::string model = split.printer.name;
     if (keyCombo(translate("Modelo"), model, printerModelItems())) {
         choosePrinterModel(split, model);
