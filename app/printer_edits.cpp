@@ -81,6 +81,17 @@ bool applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
     return true;
 }
 
+bool applyMarginEdit(SplitParams& split, double margin)
+{
+    const double m = clampedDragValue(margin, split.margin, marginMin, marginMax);
+    JobConfig scratch;
+    scratch.split = split;
+    if (m == split.margin || !configAccepts(scratch, "margin", exactNumberText(m)))
+        return false;
+    split.margin = m;
+    return true;
+}
+
 const std::vector<ComboItem>& materialItems()
 {
     static const std::vector<ComboItem> items = {

@@ -35,6 +35,14 @@ void choosePrinterModel(SplitParams& split, const std::string& key);
 // false when nothing changed.
 bool applyBedEdit(SplitParams& split, const std::array<double, 3>& bed);
 
+// Range of the bed margin drag, in mm.
+inline constexpr double marginMin = 0, marginMax = 30;
+
+// A margin dragged or typed: clamped to the drag's range; refused (false,
+// nothing changed) when the margin key would refuse it for this bed, so that
+// a saved project reads back the same. Also false when nothing changed.
+bool applyMarginEdit(SplitParams& split, double margin);
+
 // The five materials as (key, label), labels untranslated.
 const std::vector<ComboItem>& materialItems();
 

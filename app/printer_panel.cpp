@@ -31,6 +31,13 @@ bool bedFields(SplitParams& split)
     return applyBedEdit(split, bed);
 }
 
+bool marginField(SplitParams& split)
+{
+    double margin = split.margin;
+    return dragDouble(translate("Margen cama (mm)"), margin, 0.5f, marginMin, marginMax, "%.0f") &&
+           applyMarginEdit(split, margin);
+}
+
 } // namespace
 
 void App::drawPrinterPanel()
@@ -47,7 +54,7 @@ void App::drawPrinterPanel()
         changed = true;
     }
     changed |= bedFields(split);
-    changed |= dragDouble(translate("Margen cama (mm)"), split.margin, 0.5f, 0, 30, "%.0f");
+    changed |= marginField(split);
     changed |= dragDouble(translate("Pared encolado (mm)"), split.seam, 0.05f, 0.4, 8, "%.1f");
     delayedTooltip("Pared que se añade a cada lado de un corte para encolar");
     changed |= ImGui::Checkbox(translate("Primer corte por el larguero"), &split.center_split);

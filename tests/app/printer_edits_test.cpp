@@ -164,3 +164,30 @@ TEST(GenerateButton, PressingItClearsTheChangedParametersMark)
     pressGenerate(app);
     EXPECT_FALSE(app.dirty);
 }
+
+TEST(MarginEdit, ClampsToTheDragRangeAndRefusesAMarginThatLeavesTheBedNoRoom)
+{
+    struct Case {
+        const char* what;
+        std::array<double, 3> bed;
+        double typed;
+        bool taken;
+        double margin;   // after the edit
+    };
+    const Case cases[] = {
+        {"a margin within the range", {256, 256, 256}, 12, true, 12},
+        {"typed above the range", {256, 256, 256}, 75, true, 30},
+        {"typed below the range", {256, 256, 256}, -4, true, 0},
+        {"not a number", {256, 256, 256}, std::numeric_limits<double>::quiet_NaN(), false, 3},
+        {"the same margin", {256, 256, 256}, 3, false, 3},
+        {"leaving less than 10 mm across a small bed", {50, 50, 50}, 25, false, 3},
+        {"leaving exactly 10 mm across a small bed", {50, 50, 50}, 20, true, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplitParams s;
+        s.printer = {"custom", c.bed[0], c.bed[1], c.bed[2]};
+        EXPECT_EQ(applyMarginEdit(s, c.typed), c.taken);
+        EXPECT_EQ(s.margin, c.margin);
+    }
+}
