@@ -14,9 +14,7 @@
 #include "app/printer_edits.h"
 #include "app/program_internal.h"
 #include "app/translate.h"
-#include "geometry/stl.h"
-#include "import/board_fixtures.h"
-#include "support/temp_dir.h"
+#include "support/small_board.h"
 
 namespace cvl {
 namespace {
@@ -42,8 +40,7 @@ std::vector<std::string> overflowingWindows()
 TEST(PanelFit, PanelsWithPiecesStayInsideTheirAreaInEveryLanguage)
 {
     test::TempDir dir;
-    const std::string board = dir.file("board.stl");
-    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
+    const std::string board = test::writeSmallBoard(dir);
 
     enum Step { Importing, Generating, Checking } step = Importing;
     int language = 0, frames = 0;

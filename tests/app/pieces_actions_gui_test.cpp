@@ -12,9 +12,7 @@
 #include "app/piece_table.h"
 #include "app/printer_edits.h"
 #include "app/program_internal.h"
-#include "geometry/stl.h"
-#include "import/board_fixtures.h"
-#include "support/temp_dir.h"
+#include "support/small_board.h"
 
 namespace cvl {
 namespace {
@@ -24,8 +22,7 @@ namespace fs = std::filesystem;
 TEST(PiecesActions, GenerateThenExportWritesOneStlPerPieceWithTheReportAndTheDrawing)
 {
     test::TempDir dir;
-    const std::string board = dir.file("board.stl");
-    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
+    const std::string board = test::writeSmallBoard(dir);
     const std::string folder = dir.file("piezas exportadas");
 
     enum Step { Importing, Generating, Exporting, Done } step = Importing;
