@@ -35,7 +35,9 @@ void countHeading(size_t count, const char* word)
 void countLine(size_t count, const char* spanishWords, const std::array<float, 3>& colour)
 {
     if (count == 0) return;
-    ImGui::TextColored(rgb(colour), "%zu %s", count, translate(spanishWords));
+    ImGui::PushStyleColor(ImGuiCol_Text, rgb(colour));
+    ImGui::TextWrapped("%zu %s", count, translate(spanishWords));
+    ImGui::PopStyleColor();
 }
 
 void pieceRow(const Piece& piece, int index, int& selected)
@@ -87,7 +89,9 @@ void App::drawPiecesPanel()
     const std::vector<Piece>& pieces = shown->split.pieces;
     const PieceTotals totals = pieceTotals(pieces);
     countHeading(totals.count, translate("piezas"));
-    ImGui::TextDisabled("%s", totalsLine(totals, config.split.printer.name).c_str());
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextWrapped("%s", totalsLine(totals, config.split.printer.name).c_str());
+    ImGui::PopStyleColor();
     countLine(totals.notFitting, "piezas no caben en la impresora", notFittingColour);
     countLine(totals.openEdged, "piezas con aristas sin cerrar", openEdgesColour);
 

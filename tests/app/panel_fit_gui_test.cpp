@@ -56,6 +56,8 @@ TEST(PanelFit, PanelsWithPiecesStayInsideTheirAreaInEveryLanguage)
             p.leash.x = 80;
             app.exportFolder = dir.path.string();
             app.config.split.density = 1.25;
+            // Lower than the board: pieces that do not fit, and their warning line.
+            applyBedEdit(app.config.split, {256, 256, 30});
             pressGenerate(app);
             step = Generating;
         } else if (step == Generating && !app.current->split.pieces.empty()) {
