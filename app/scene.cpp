@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include "app/app.h"
+#include "app/frame_rules.h"
 #include "app/piece_colour.h"
 #include "app/view_camera.h"
 

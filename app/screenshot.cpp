@@ -78,12 +78,6 @@ void startGeneration(App& app, const CommandLine& options)
     app.start(Task::Generate, translate("Generando estructura..."));
 }
 
-bool readyForSetUp(const App& app, const CommandLine& options)
-{
-    if (app.busy || !app.current || app.dirty) return false;
-    return options.boardOnly || (app.shotGenerated && !app.current->split.pieces.empty());
-}
-
 // A finished job's result not yet taken over by the frame loop.
 bool resultWaiting(App& app)
 {
@@ -91,15 +85,28 @@ bool resultWaiting(App& app)
     return app.pending != nullptr;
 }
 
+// Nothing is loaded and nothing will be: no board was named, or the file
+// named waits behind a version block. The window is captured as it stands.
+bool nothingToLoad(App& app)
+{
+    return !app.current && !app.busy && !resultWaiting(app) && (app.pendingFile.empty() || app.blocked);
+}
+
+bool readyForSetUp(App& app, const CommandLine& options)
+{
+    if (nothingToLoad(app)) return true;
+    if (app.busy || !app.current || app.dirty) return false;
+    return options.boardOnly || (app.shotGenerated && !app.current->split.pieces.empty());
+}
+
 // Why the run can never reach its first frame, or "" while it still may.
-std::string deadEnd(App& app, const CommandLine& options)
+std::string deadEnd(App& app)
 {
     if (app.busy || resultWaiting(app)) return "";
     if (app.jobFailures > 0) {
         const std::string error = lastErrorLine(app);
         return error.empty() ? "la importación o la generación falló." : error;
     }
-    if (!app.current && app.pendingFile.empty()) return "no hay tabla que mostrar.";
     if (app.current && app.shotGenerated && !app.dirty && app.current->split.pieces.empty())
         return "la generación no dio ninguna pieza.";
     return "";
@@ -120,7 +127,7 @@ void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int fram
 {
     if (run.countdown < 0) {
         startGeneration(app, options);
-        const std::string dead = deadEnd(app, options);
+        const std::string dead = deadEnd(app);
         if (!dead.empty()) {
             failRun(app, run, dead);
             return;

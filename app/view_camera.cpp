@@ -7,17 +7,10 @@ namespace cvl {
 
 namespace {
 
-constexpr double framingFactor = 1.7;
-constexpr double shortestFramedBoard = 600;   // mm
 constexpr double bedDistanceFactor = 2.8;
 constexpr float piApprox = 3.14159f;
 
 } // namespace
-
-float framingDistance(double boardLength)
-{
-    return static_cast<float>(framingFactor * std::max(shortestFramedBoard, boardLength));
-}
 
 bool bedModeActive(bool bedView, bool hasResult, int selected, size_t pieceCount)
 {

@@ -1,4 +1,4 @@
-// Camera arithmetic of the 3-D view, apart from OpenGL: framing, bed mode,
+// Camera arithmetic of the 3-D view, apart from OpenGL: bed mode,
 // projection volume and the explode offsets. Lengths in mm, angles in degrees.
 #pragma once
 
@@ -8,9 +8,6 @@
 #include "geometry/records.h"
 
 namespace cvl {
-
-// Camera distance that frames a board of this length.
-float framingDistance(double boardLength);
 
 // The selected piece alone on the printer bed: asked for, and the selection
 // names an existing piece of a shown result.

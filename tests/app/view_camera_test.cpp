@@ -40,12 +40,6 @@ TEST(PieceColour, NeighbouringColumnsDiffer)
         EXPECT_NE(pieceColour(c, 1, false), pieceColour(c + 1, 1, false)) << c;
 }
 
-TEST(ViewCamera, BoardsUpTo600MillimetresAreFramedAt1020)
-{
-    const std::pair<double, float> cases[] = {{0, 1020}, {450, 1020}, {600, 1020}, {1000, 1700}, {1879, 3194.3f}};
-    for (const auto& [length, distance] : cases) EXPECT_FLOAT_EQ(framingDistance(length), distance) << length;
-}
-
 TEST(ViewCamera, BedModeNeedsAResultAndASelectionWithinThePieces)
 {
     EXPECT_TRUE(bedModeActive(true, true, 0, 3));
