@@ -70,8 +70,12 @@ void pieceTable(const std::vector<Piece>& pieces, int& selected)
     ImGui::TableSetupColumn(translate("Peso"), ImGuiTableColumnFlags_WidthFixed, weightColumnWidth);
     ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, markColumnWidth);
     ImGui::TableHeadersRow();
-    for (size_t i = 0; i < pieces.size(); ++i)
-        pieceRow(pieces[i], static_cast<int>(i), selected);
+    // Only the rows in view are laid out: a split can give hundreds of pieces.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(pieces.size()));
+    while (clipper.Step())
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i)
+            pieceRow(pieces[size_t(i)], i, selected);
     ImGui::EndTable();
 }
 
