@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/layout.h"
 #include "app/translate.h"
+#include "support/headless_interface.h"
 
 using namespace cvl;
 
@@ -20,22 +21,9 @@ namespace {
 
 class PanelFrame : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 950);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    void TearDown() override
-    {
-        uiLanguage() = 0;
-        ImGui::DestroyContext();
-    }
+    void TearDown() override { uiLanguage() = 0; }
+
+    test::HeadlessInterface ui;
 
     // One frame of `draw`; the interface's stacks must be as they were.
     void frame(const std::function<void()>& draw)
