@@ -132,7 +132,9 @@ CURLcode perform(CURLM* multi)
     return result;
 }
 
-void publish(UpdateState& state, VersionInfo&& info)
+} // namespace
+
+void publishCheck(UpdateState& state, VersionInfo info)
 {
     const UpdateStatus status = statusFor(info);
     {
@@ -147,6 +149,8 @@ void publish(UpdateState& state, VersionInfo&& info)
     state.status.exchange(status);
     state.finished.fetch_add(1);
 }
+
+namespace {
 
 // Without its texts: used where even building them may fail.
 void publishFailure(UpdateState& state)
@@ -218,7 +222,7 @@ void runUpdateCheck(const std::shared_ptr<UpdateState>& state)
 {
     std::string body;
     const bool fetched = httpGet(versionDocumentUrl(), body);
-    publish(*state, readVersionDocument(body, fetched, siteRoot()));
+    publishCheck(*state, readVersionDocument(body, fetched, siteRoot()));
 }
 
 void startUpdateCheck(const std::shared_ptr<UpdateState>& state)

@@ -28,6 +28,10 @@ bool httpGet(const std::string& url, std::string& body);
 // The body of a check thread: fetch, read, publish.
 void runUpdateCheck(const std::shared_ptr<UpdateState>& state);
 
+// What a check thread does at its end: the texts under the state's mutex,
+// then the status, then the finished count.
+void publishCheck(UpdateState& state, VersionInfo info);
+
 // The status a finished check publishes.
 UpdateStatus statusFor(const VersionInfo& info);
 
