@@ -1,0 +1,130 @@
+// The update check and the version block in the running program, under a
+// virtual display, against a local server.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/program_internal.h"
+#include "app/settings.h"
+#include "support/http_test_server.h"
+#include "support/temp_dir.h"
+
+namespace cvl {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Nothing listens on the discard port: the check fails at once.
+constexpr const char* unreachable = "http://127.0.0.1:9/version.json";
+
+fs::path settingsFile()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return fs::path(config ? config : "") / "Corvel" / "settings.ini";
+}
+
+bool modalShown()
+{
+    const ImGuiWindow* w = ImGui::FindWindowByName("###blocked");
+    return w && w->Active;
+}
+
+// What one run of the program showed: whether it was ever blocked with the
+// modal drawn, and the status and log a few frames after its check ended
+// (after a few frames when no check is awaited).
+struct RunSeen {
+    bool blocked = false;
+    bool modal = false;
+    int status = Idle;
+    std::vector<std::string> log;
+};
+
+RunSeen runUntilChecked(const std::vector<std::string>& args, bool checkExpected)
+{
+    RunSeen seen;
+    int framesAfter = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    ProgramHooks hooks;
+    hooks.everyFrame = [&](App& app) {
+        seen.blocked = seen.blocked || app.blocked;
+        seen.modal = seen.modal || modalShown();
+        const bool done = !checkExpected || app.update->finished.load() > 0;
+        // A few frames after the check: the modal is drawn from the frame after the block.
+        if ((done && ++framesAfter < 4) || (!done && Clock::now() < deadline)) return;
+        seen.status = app.update->status.load();
+        {
+            std::lock_guard<std::mutex> lock(app.mutex);
+            seen.log = app.logLines;
+        }
+        glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    };
+    EXPECT_EQ(runProgram(args, hooks), 0);
+    return seen;
+}
+
+class UpdateInProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove(settingsFile(), ec);
+        ::setenv("CVL_UPDATE_URL", unreachable, 1);
+        ::setenv("NO_PROXY", "127.0.0.1", 1);
+    }
+    void TearDown() override { ::unsetenv("CVL_UPDATE_URL"); }
+};
+
+TEST_F(UpdateInProgram, ANewerVersionIsLoggedOnceAndADemandedBlockHoldsAtTheNextStart)
+{
+    const std::string document = R"({"version": "1.0.1", "min_version": "1.0.1", "message": "Fin"})";
+    test::LocalHttpServer server([&](const std::string&) { return test::ServerReply{test::httpReply(200, document)}; });
+    ::setenv("CVL_UPDATE_URL", server.url("/version.json").c_str(), 1);
+
+    const RunSeen first = runUntilChecked({}, true);
+    EXPECT_EQ(first.status, NewerAvailable);
+    EXPECT_EQ(std::count(first.log.begin(), first.log.end(), "Hay una versión nueva: 1.0.1"), 1);
+    EXPECT_TRUE(first.blocked);
+    EXPECT_TRUE(first.modal);
+    EXPECT_EQ(readSettingsFile(settingsFile(), {}).blockMin, "1.0.1");
+    ASSERT_EQ(server.requests().size(), 1u);
+
+    // No server now: the check fails and the stored block stays.
+    ::setenv("CVL_UPDATE_URL", unreachable, 1);
+    const RunSeen second = runUntilChecked({}, true);
+    EXPECT_EQ(second.status, Failed);
+    EXPECT_TRUE(second.blocked);
+    EXPECT_TRUE(second.modal);
+    EXPECT_EQ(readSettingsFile(settingsFile(), {}).blockMin, "1.0.1");
+}
+
+TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
+{
+    Settings s;
+    s.blockMin = "1.0.1";
+    fs::create_directories(settingsFile().parent_path());
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), s));
+    test::TempDir dir;
+
+    const RunSeen shot = runUntilChecked({"--shot", dir.file("x.bmp")}, false);
+    EXPECT_FALSE(shot.blocked);
+    EXPECT_FALSE(shot.modal);
+    EXPECT_EQ(shot.status, Idle);   // and no check without "--updates"
+
+    const RunSeen window = runUntilChecked({}, false);
+    EXPECT_TRUE(window.blocked);
+    EXPECT_TRUE(window.modal);
+}
+
+} // namespace
+} // namespace cvl
