@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +21,7 @@
 #include "app/app.h"
 #include "app/program_internal.h"
 #include "app/settings.h"
+#include "app/update_check_internal.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -124,6 +130,63 @@ TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
     const RunSeen window = runUntilChecked({}, false);
     EXPECT_TRUE(window.blocked);
     EXPECT_TRUE(window.modal);
+}
+
+// The child half of the test below, run in its own process: the program is
+// closed while its check waits on a server that never answers. Limits far
+// beyond the test's time: only the abort at shut-down can end the transfer.
+TEST(UpdateChild, ClosesWhileItsCheckStalls)
+{
+    const char* asked = std::getenv("CVL_TEST_ASKED");
+    if (!asked) GTEST_SKIP() << "started by ClosingDuringAStalledCheckExitsAtOnceWithZero";
+    HttpLimits patient;
+    patient.stallSeconds = 600;
+    patient.totalMs = 600000;
+    setHttpLimits(patient);
+    ProgramHooks hooks;
+    hooks.everyFrame = [&](App& app) {
+        if (fs::exists(asked)) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    };
+    EXPECT_EQ(runProgram({}, hooks), 0);
+}
+
+TEST(UpdateInProgramProcess, ClosingDuringAStalledCheckExitsAtOnceWithZero)
+{
+    test::TempDir dir;
+    const std::string asked = dir.file("asked");
+    test::LocalHttpServer server([&](const std::string&) {
+        test::writeFile(asked, "1");
+        return test::ServerReply{"", true};
+    });
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("CVL_TEST_ASKED=" + asked);
+    env.push_back("CVL_UPDATE_URL=" + server.url("/version.json"));
+    env.push_back("NO_PROXY=127.0.0.1");
+    std::vector<std::string> args = {"/proc/self/exe", "--gtest_filter=UpdateChild.*"};
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    for (auto& e : env) envp.push_back(e.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+
+    // Without the abort the child would wait for the transfer's own limits.
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "the program did not exit while its check was stalled";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 } // namespace
