@@ -46,12 +46,26 @@ void greyText(const char* text)
     ImGui::PopStyleColor();
 }
 
-void wrappedText(const char* text, bool grey)
+void wrappedText(const char* text, const ImVec4& colour)
 {
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
     ImGui::PushTextWrapPos(0);
-    if (grey) greyText(text);
-    else ImGui::TextUnformatted(text);
+    ImGui::TextUnformatted(text);
     ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+ImVec4 plainColour() { return ImGui::GetStyleColorVec4(ImGuiCol_Text); }
+ImVec4 greyColour() { return ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); }
+
+// Continues the line when a small button of this label still fits, so a long
+// translation moves the button down instead of cutting it off.
+void sameLineIfFits(const char* label)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = ImGui::CalcTextSize(label).x + style.FramePadding.x * 2;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
 }
 
 void drawTitle()
@@ -111,17 +125,18 @@ void App::drawCreditsPanel()
         url = update->url;
     }
     if (status == Checking) {
-        greyText(translate("Buscando actualizaciones..."));
+        wrappedText(translate("Buscando actualizaciones..."), greyColour());
     } else if (status == UpToDate) {
-        ImGui::TextColored(upToDateColour, "%s", translate("Tienes la última versión."));
+        wrappedText(translate("Tienes la última versión."), upToDateColour);
     } else if (status == NewerAvailable) {
-        ImGui::TextColored(newerColour, "%s %s", translate("Hay una versión nueva:"), version.c_str());
+        const std::string line = std::string(translate("Hay una versión nueva:")) + " " + version;
+        wrappedText(line.c_str(), newerColour);
         if (!url.empty()) {
-            ImGui::SameLine();
+            sameLineIfFits(translate("Descargar"));
             if (ImGui::SmallButton(translate("Descargar"))) shellOpen(safeWebAddressOr(url, siteRoot()));
         }
     } else if (status == Failed) {
-        ImGui::TextColored(failedColour, "%s", translate("No se pudo comprobar si hay versiones nuevas."));
+        wrappedText(translate("No se pudo comprobar si hay versiones nuevas."), failedColour);
     }
     ImGui::BeginDisabled(status == Checking);
     if (ImGui::Button(translate("Buscar actualizaciones"))) {
@@ -133,12 +148,13 @@ void App::drawCreditsPanel()
     wrappedText(translate("Al iniciar, el programa consulta la web para saber si hay versiones nuevas y si esta "
                           "versión sigue activa. Solo se envía la versión del programa; ningún dato tuyo ni de "
                           "tus tablas."),
-                true);
+                greyColour());
 
     drawLibraries();
     ImGui::Dummy(ImVec2(0, 4));
-    wrappedText(translate("Formatos: STL de cualquier editor y diseños de Shape3d (.s3dx)."), false);
-    wrappedText(translate("Shape3d y BoardCAD son de sus respectivos autores; Corvel no está afiliado a ellos."), true);
+    wrappedText(translate("Formatos: STL de cualquier editor y diseños de Shape3d (.s3dx)."), plainColour());
+    wrappedText(translate("Shape3d y BoardCAD son de sus respectivos autores; Corvel no está afiliado a ellos."),
+                greyColour());
     endPanel();
 }
 
