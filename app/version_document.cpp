@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/text_convert.h"
+
 namespace cvl {
 
 namespace {
@@ -36,21 +38,6 @@ unsigned leadingHex(std::string_view digits)
         code = code * 16 + unsigned(d);
     }
     return code;
-}
-
-// Surrogates are written as they come: the document's own text, not ours.
-void appendUtf8(std::string& out, unsigned code)
-{
-    if (code <= 0x7F) {
-        out += char(code);
-    } else if (code <= 0x7FF) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
 }
 
 std::string trimLeadingZeros(std::string_view run)
@@ -97,7 +84,9 @@ std::string jsonReadString(std::string_view text, size_t pos)
         }
         const char escaped = text[i + 1];
         if (escaped == 'u' && i + 6 <= text.size()) {
-            appendUtf8(out, leadingHex(text.substr(i + 2, 4)));
+            // Halves of a surrogate pair are not joined: each becomes U+FFFD, and
+            // code 0 adds nothing, so no text carries invalid UTF-8 or a NUL.
+            out += utf8FromWide(std::wstring(1, wchar_t(leadingHex(text.substr(i + 2, 4)))));
             i += 6;
             continue;
         }

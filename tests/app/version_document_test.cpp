@@ -7,7 +7,6 @@
 #include "app/version_document.h"
 
 using namespace cvl;
-using namespace std::string_literals;
 
 namespace {
 
@@ -36,9 +35,9 @@ TEST(JsonReadString, UnescapesAndStopsWhereTheReaderRulesSay)
         {"\\u00e9 is two bytes", R"("caf\u00e9")", 0, "caf\xC3\xA9"},
         {"\\u0041 is one byte", R"("\u0041")", 0, "A"},
         {"\\u20AC is three bytes", R"("\u20AC")", 0, "\xE2\x82\xAC"},
-        {"surrogates are not joined", R"("\ud83d\ude00")", 0, "\xED\xA0\xBD\xED\xB8\x80"},
+        {"surrogate halves are not joined", R"("\ud83d\ude00")", 0, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"hex read as far as it goes", R"("\u4zzz!")", 0, "\x04!"},
-        {"no hex digit gives code 0", R"("\uzzzz")", 0, "\0"s},
+        {"no hex digit gives code 0, which adds nothing", R"("a\uzzzzb")", 0, "ab"},
         {"\\u with fewer than four left", R"("ab\u12)", 0, "abu12"},
         {"\\u at the very end", R"("ab\u)", 0, "abu"},
         {"backslash at the very end stays", R"("ab\)", 0, "ab\\"},
