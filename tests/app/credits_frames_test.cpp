@@ -2,14 +2,23 @@
 // interface frame for every update status and language.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/layout.h"
+#include "app/settings.h"
 #include "app/translate.h"
+#include "support/temp_dir.h"
 
 using namespace cvl;
 
@@ -69,7 +78,61 @@ protected:
         return {"", 0};
     }
 
+    // The scrolling body of the credits tab.
+    static ImGuiWindow* creditsBody()
+    {
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (w->Active && std::strstr(w->Name, "##body") && w->ParentWindow
+                && std::strcmp(w->ParentWindow->Name, "##area_left_top") == 0)
+                return w;
+        return nullptr;
+    }
+
+    // Where the enabled item labelled `label` takes the mouse: its left end,
+    // found by moving the mouse down the panel's left edge.
+    std::optional<ImVec2> findItem(const char* label)
+    {
+        frame();
+        ImGuiWindow* body = creditsBody();
+        if (!body) return std::nullopt;
+        const ImGuiID id = body->GetID(label);
+        for (float y = body->Pos.y; y < body->Pos.y + body->Size.y; y += 2) {
+            ImGui::GetIO().MousePos = ImVec2(body->Pos.x + 14, y);
+            frame();
+            if (GImGui->HoveredId == id && !GImGui->HoveredIdDisabled) return ImGui::GetIO().MousePos;
+        }
+        return std::nullopt;
+    }
+
+    void click(ImVec2 at)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = at;
+        io.MouseDown[0] = true;
+        frame();
+        io.MouseDown[0] = false;
+        frame();
+    }
+
     App app;
+};
+
+// A socket that listens but never accepts: a check against it connects, sends
+// its request and waits for an answer that never comes.
+struct SilentPort {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    SilentPort()
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 4) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+            port = ntohs(addr.sin_port);
+    }
+    ~SilentPort() { ::close(fd); }
 };
 
 TEST_F(CreditsFrame, EveryStatusAndLanguageDrawsAndClosesWhatItOpens)
@@ -120,6 +183,40 @@ TEST_F(CreditsFrame, TheBlockModalIsDrawnEveryFrameWhateverTheMessage)
         EXPECT_TRUE(modal->Active);
         EXPECT_EQ(modal->Size.x, 560);
     }
+}
+
+TEST_F(CreditsFrame, TheCheckButtonStartsACheckAndIsDisabledUntilItEnds)
+{
+    SilentPort silent;
+    ASSERT_NE(silent.port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port) + "/version.json";
+    ::setenv("CVL_UPDATE_URL", url.c_str(), 1);
+    initUpdateChecks();
+    const char* label = "Buscar actualizaciones";
+    const std::optional<ImVec2> button = findItem(label);
+    ASSERT_TRUE(button);
+
+    click(*button);
+    EXPECT_TRUE(app.manualCheck);
+    EXPECT_EQ(app.update->status.load(), Checking);
+    EXPECT_FALSE(findItem(label)) << "the button still takes the mouse while the check runs";
+
+    finishUpdateChecks();   // the check ends, failed
+    ::unsetenv("CVL_UPDATE_URL");
+    EXPECT_EQ(app.update->status.load(), Failed);
+    EXPECT_TRUE(findItem(label));
+}
+
+TEST_F(CreditsFrame, UntickingTheAnnouncementsWritesTheSettingsAtOnce)
+{
+    test::TempDir dir;
+    app.settingsPath = dir.file("settings.ini");
+    const std::optional<ImVec2> box = findItem("Avisar de versiones nuevas");
+    ASSERT_TRUE(box);
+    click(*box);
+    EXPECT_FALSE(app.notifyUpdates);
+    EXPECT_FALSE(readSettingsFile(app.settingsPath, Settings{}).notifyUpdates);
+    EXPECT_NE(test::readFile(app.settingsPath).find("updates=0"), std::string::npos);
 }
 
 } // namespace
