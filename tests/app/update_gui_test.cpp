@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -19,9 +20,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/job_runner_internal.h"
 #include "app/program_internal.h"
 #include "app/settings.h"
 #include "app/update_check_internal.h"
+#include "geometry/stl.h"
+#include "import/board_fixtures.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 
@@ -40,11 +44,14 @@ fs::path settingsFile()
     return fs::path(config ? config : "") / "Corvel" / "settings.ini";
 }
 
-bool modalShown()
+// Whether the window was drawn in the last frame.
+bool windowShown(const char* name)
 {
-    const ImGuiWindow* w = ImGui::FindWindowByName("###blocked");
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
     return w && w->Active;
 }
+
+bool modalShown() { return windowShown("###blocked"); }
 
 // What one run of the program showed: whether it was ever blocked with the
 // modal drawn, and the status and log a few frames after its check ended
@@ -130,6 +137,38 @@ TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
     const RunSeen window = runUntilChecked({}, false);
     EXPECT_TRUE(window.blocked);
     EXPECT_TRUE(window.modal);
+}
+
+TEST_F(UpdateInProgram, AJobStartedUnderTheBlockRunsToItsEndBehindTheModal)
+{
+    Settings s;
+    s.blockMin = "1.0.1";
+    fs::create_directories(settingsFile().parent_path());
+    ASSERT_TRUE(writeSettingsFile(settingsFile(), s));
+    test::TempDir dir;
+    const std::string board = dir.file("board.stl");
+    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
+
+    // The job waits until the modal has been drawn with the busy overlay over
+    // the view: both windows in one frame.
+    std::atomic<bool> modalWhileBusy{false};
+    internal::beforeJobSteps = [&](Task) {
+        const auto until = Clock::now() + std::chrono::seconds(30);
+        while (!modalWhileBusy && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    bool loaded = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    ProgramHooks hooks;
+    hooks.everyFrame = [&](App& app) {
+        if (app.busy && modalShown() && windowShown("##busy")) modalWhileBusy = true;
+        loaded = app.current != nullptr;
+        if ((loaded && !app.busy) || Clock::now() > deadline) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    };
+    EXPECT_EQ(runProgram({"--open", board}, hooks), 0);
+    internal::beforeJobSteps = nullptr;
+    EXPECT_TRUE(modalWhileBusy);
+    EXPECT_TRUE(loaded);
 }
 
 // The child half of the test below, run in its own process: the program is
