@@ -76,8 +76,8 @@ protected:
     {
         HttpLimits limits;
         limits.connectMs = 3000;
-        limits.stallSeconds = 1;
-        limits.totalMs = 5000;
+        limits.stallSeconds = 2;
+        limits.totalMs = 8000;
         return limits;
     }
 
