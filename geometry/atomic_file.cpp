@@ -16,6 +16,10 @@ namespace cvl {
 
 namespace {
 
+// A device, a pipe or a socket at the target: renaming over it would
+// replace the node itself.
+constexpr int kNotRegular = -1;
+
 std::atomic<long long> bytesBeforeFailure{-1};
 std::atomic<int> injectedError{0};
 
@@ -62,8 +66,14 @@ int createTemporary(const std::filesystem::path& target, std::filesystem::path& 
 {
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tmp = folder / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                        std::to_string(attempt) + ".tmp");
+        std::string name = ".";
+        name += target.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(attempt);
+        name += ".tmp";
+        tmp = folder / name;
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -75,8 +85,11 @@ int createTemporary(const std::filesystem::path& target, std::filesystem::path& 
 int stage(const std::filesystem::path& target, std::string_view bytes, StagedFile& out)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(target, ec))
+    const std::filesystem::file_status st = std::filesystem::status(target, ec);
+    if (std::filesystem::is_directory(st))
         return EISDIR;
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st))
+        return kNotRegular;
     std::filesystem::path tmp;
     int fd = createTemporary(target, tmp);
     if (fd < 0)
@@ -120,6 +133,8 @@ void failWritesAfter(long long bytes, int error)
 std::string fileErrorText(int error)
 {
     switch (error) {
+    case kNotRegular:
+        return "no es un archivo normal";
     case ENOSPC:
     case EDQUOT:
         return "disco lleno";

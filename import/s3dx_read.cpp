@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "geometry/file_read.h"
 #include "import/s3dx_read.h"
 
 namespace cvl {
@@ -303,24 +304,18 @@ S3dxDesign readS3dxText(std::string_view fileText, const std::string& path, S3dx
 
 S3dxDesign readS3dxFile(const std::string& path, S3dxInfo& info)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        fail("No se puede abrir: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        fail("No se puede abrir: " + path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0)
-        fail("No se puede abrir: " + path);
-    if (size_t(size) > kS3dxMaxFileBytes)
+    std::string text;
+    switch (readRegularFile(path, kS3dxMaxFileBytes, text)) {
+    case FileRead::Ok:
+        return readS3dxText(text, path, info);
+    case FileRead::TooLarge:
         fail("El .s3dx es demasiado grande para ser un diseño (más de 64 MB): " + path);
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), size);
-    if (!in)
-        fail("No se puede abrir: " + path);
-    return readS3dxText(text, path, info);
+    case FileRead::NotRegular:
+        fail("No se puede abrir: " + path + " (no es un archivo normal)");
+    case FileRead::CannotOpen:
+        break;
+    }
+    fail("No se puede abrir: " + path);
 }
 
 } // namespace cvl

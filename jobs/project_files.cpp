@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "geometry/atomic_file.h"
+#include "geometry/file_read.h"
 #include "jobs/config_keys.h"
 
 namespace cvl {
@@ -55,16 +56,13 @@ bool holdsLineFeed(const JobConfig& config)
     return config.input.find('\n') != std::string::npos || config.out.find('\n') != std::string::npos;
 }
 
+// Far beyond any project; a device or a pipe named as a project is refused.
+constexpr size_t kMaxConfigFileBytes = size_t(16) << 20;
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::nullopt;
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string text;
+    if (readRegularFile(path, kMaxConfigFileBytes, text) != FileRead::Ok)
         return std::nullopt;
     return text;
 }
