@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "import/board_import.h"
 
@@ -71,28 +71,6 @@ void buildBins(Board& b, double cell)
     }
 }
 
-// Runs fn(row) for every row on up to `threads` threads; rows are independent.
-template <class Fn>
-void forRows(int rows, int threads, int block, Fn fn)
-{
-    if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    int blocks = (rows + block - 1) / block;
-    threads = std::max(1, std::min(threads, blocks));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int blk; (blk = next.fetch_add(1)) < blocks;)
-            for (int r = blk * block; r < std::min(rows, (blk + 1) * block); ++r)
-                fn(r);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto& th : pool)
-        th.join();
-}
-
 // Grid points grouped by the bin rayCast would pick for them: [start, end) per bin.
 std::vector<int> pointsPerBin(double origin, double cell, int points, double binOrigin,
                               double binCell, int bins)
@@ -130,7 +108,8 @@ void castHeights(Board& b, int threads)
         pointsPerBin(b.gridY0, b.gridCell, b.gridNy, b.binY0, b.binCell, b.binNy);
     std::atomic<bool> holes{false};
 
-    forRows(b.binNy, threads, 1, [&](int J) {
+    parallelFor(size_t(b.binNy), unsigned(std::max(threads, 0)), [&](size_t row) {
+        const int J = int(row);
         const int j0 = rows[size_t(J)], j1 = std::max(j0, rows[size_t(J) + 1]);
         if (j0 >= j1)
             return;
