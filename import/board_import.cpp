@@ -9,6 +9,7 @@
 
 #include "geometry/stl.h"
 #include "import/board_import.h"
+#include "import/board_limits.h"
 #include "import/s3dx.h"
 
 namespace cvl {
@@ -255,6 +256,9 @@ Board loadBoard(const std::string& path, const LoadOptions& options)
     double w = 0;
     forCorners(b, [&](Vec3& v) { w = std::max(w, 2 * std::fabs(v.y)); });
     b.width = w;
+    double thickness = 0;
+    forCorners(b, [&](Vec3& v) { thickness = std::max(thickness, v.z); });
+    checkBoardSize(L, w, thickness, path);
 
     measureBoard(b, options.res);
     return b;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "geometry/file_read.h"
+#include "import/board_limits.h"
 #include "import/s3dx_read.h"
 
 namespace cvl {
@@ -288,7 +289,8 @@ S3dxDesign readS3dxText(std::string_view fileText, const std::string& path, S3dx
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, std::abs(p.y));
     }
-    if (x1 - x0 > kS3dxMaxLength || 2 * y1 > kS3dxMaxWidth) {
+    // Centimetres here, millimetres in the limits.
+    if (10 * (x1 - x0) > kMaxBoardLength || 20 * y1 > kMaxBoardWidth) {
         char text[160];
         std::snprintf(text, sizeof text, "El .s3dx describe una tabla fuera de escala (%.0f x %.0f cm).",
                       x1 - x0, 2 * y1);

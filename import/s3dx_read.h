@@ -18,8 +18,6 @@ namespace cvl {
 inline constexpr size_t kS3dxMaxFileBytes = size_t(64) << 20;
 inline constexpr size_t kS3dxMaxCurvePoints = 1000;
 inline constexpr double kS3dxMaxCoordinate = 1e5;     // cm
-inline constexpr double kS3dxMaxLength = 1000;        // cm
-inline constexpr double kS3dxMaxWidth = 500;          // cm
 
 struct BezierCurve {
     std::string name;
