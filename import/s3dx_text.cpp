@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "import/s3dx_read.h"
 
@@ -58,13 +60,13 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-// Closing tag name matches an open tag text that may carry attributes.
-bool closes(std::string_view openTag, std::string_view closeName)
+// The name of an open tag that may carry attributes: up to the first blank.
+std::string_view tagName(std::string_view openTag)
 {
-    if (openTag == closeName)
-        return true;
-    return openTag.size() > closeName.size() && openTag.substr(0, closeName.size()) == closeName
-           && isBlank(openTag[closeName.size()]);
+    size_t k = 0;
+    while (k < openTag.size() && !isBlank(openTag[k]))
+        ++k;
+    return openTag.substr(0, k);
 }
 
 } // namespace
@@ -157,7 +159,17 @@ BoardText indexBoard(std::string_view boardText)
 {
     BoardText board;
     board.text = boardText;
+    // Open tags, and for each name where it stands on that stack, so that a
+    // closing tag finds its match at once instead of searching the stack:
+    // deeply nested or unmatched tags stay linear.
     std::vector<std::string_view> stack;
+    std::unordered_map<std::string_view, std::vector<size_t>> openByName;
+    auto popTo = [&](size_t depth) {
+        while (stack.size() > depth) {
+            openByName[tagName(stack.back())].pop_back();
+            stack.pop_back();
+        }
+    };
     size_t pos = boardText.compare(0, 7, "<Board>") == 0 ? 7 : 0;
     while (pos < boardText.size()) {
         size_t lt = boardText.find('<', pos);
@@ -177,16 +189,15 @@ BoardText indexBoard(std::string_view boardText)
                     break;
                 continue;
             }
-            for (size_t k = stack.size(); k-- > 0;) {
-                if (closes(stack[k], name)) {
-                    stack.resize(k);
-                    break;
-                }
-            }
+            // A closing tag carries no attributes: a blank in it matches nothing.
+            auto found = openByName.find(name);
+            if (found != openByName.end() && !found->second.empty())
+                popTo(found->second.back());
             continue;
         }
         if (stack.empty())
             board.own.emplace_back(tag, lt);
+        openByName[tagName(tag)].push_back(stack.size());
         stack.push_back(tag);
     }
     // 3-D layers (channels, concaves...) carry curves named like the board's own.
