@@ -102,6 +102,8 @@ int main()
     stackedSquares(4990, 200);
     stackedSquares(1400, 200);
     stackedSquares(1000, 10);
+    stackedSquares(1000, 90);
+    stackedSquares(1000, 180);
     for (int pieces : {100, 200, 400})
         appendPieces(pieces);
 }
