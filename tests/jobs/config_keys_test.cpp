@@ -259,6 +259,7 @@ TEST(SetConfigValue, MessagesLeaveTheConfigurationUnchanged)
 // Values with which generation would hang, crash or run out of memory.
 TEST(SetConfigValue, RefusesValuesGenerationCannotUse)
 {
+    const std::string stringerRule = " (como mucho 6 largueros, separados al menos 20 mm entre sí y del centro)";
     const struct {
         const char* key;
         const char* value;
@@ -308,17 +309,10 @@ TEST(SetConfigValue, RefusesValuesGenerationCannotUse)
         {"margin", "-5", "valor fuera de rango para 'margin': -5 (de 0 a 10000)"},
         // Every side stringer is a column cut: a long or dense list never finishes.
         {"extra_stringers", "50,100,150,200,250,300,350",
-         "valor fuera de rango para 'extra_stringers': 50,100,150,200,250,300,350 (como mucho 6 largueros, "
-         "separados al menos 20 mm entre sí y del centro)"},
-        {"extra_stringers", "100,110",
-         "valor fuera de rango para 'extra_stringers': 100,110 (como mucho 6 largueros, separados al menos 20 mm "
-         "entre sí y del centro)"},
-        {"extra_stringers", "100,-105",
-         "valor fuera de rango para 'extra_stringers': 100,-105 (como mucho 6 largueros, separados al menos 20 mm "
-         "entre sí y del centro)"},
-        {"extra_stringers", "10",
-         "valor fuera de rango para 'extra_stringers': 10 (como mucho 6 largueros, separados al menos 20 mm "
-         "entre sí y del centro)"},
+         "valor fuera de rango para 'extra_stringers': 50,100,150,200,250,300,350" + stringerRule},
+        {"extra_stringers", "100,110", "valor fuera de rango para 'extra_stringers': 100,110" + stringerRule},
+        {"extra_stringers", "100,-105", "valor fuera de rango para 'extra_stringers': 100,-105" + stringerRule},
+        {"extra_stringers", "10", "valor fuera de rango para 'extra_stringers': 10" + stringerRule},
     };
     JobConfig start;
     for (const auto& t : cases) {
