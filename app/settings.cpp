@@ -1,11 +1,11 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
 #include "geometry/atomic_file.h"
+#include "geometry/file_read.h"
 
 namespace cvl {
 
@@ -145,21 +145,17 @@ Settings parseSettings(std::string_view text, Settings s)
     return s;
 }
 
+// A few hundred bytes when written by the program.
+constexpr size_t kMaxSettingsBytes = size_t(1) << 20;
+
 Settings readSettingsFile(const std::filesystem::path& path, const Settings& s)
 {
     if (path.empty())
         return s;
-    // stdio rather than a stream: a stream throws when the path is a folder.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return s;
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? s : parseSettings(text, s);
+    if (readRegularFile(path.string(), kMaxSettingsBytes, text) != FileRead::Ok)
+        return s;
+    return parseSettings(text, s);
 }
 
 bool writeSettingsFile(const std::filesystem::path& path, const Settings& s)

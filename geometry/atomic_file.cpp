@@ -150,7 +150,7 @@ std::string fileErrorText(int error)
     case EISDIR:
         return "es una carpeta";
     case EEXIST:
-        return "ya existe";
+        return "ya hay un archivo con ese nombre";
     case ENAMETOOLONG:
         return "nombre demasiado largo";
     case EIO:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/settings.h"
@@ -239,7 +240,10 @@ TEST_F(SettingsFiles, SaveReplacesTheWholeFile)
 TEST_F(SettingsFiles, MissingFileOrEmptyPathChangesNothing)
 {
     Settings start = blocked();
-    for (const fs::path& p : {dir / "absent.ini", fs::path(), dir}) {
+    // A named pipe in its place would wait for a writer for ever.
+    const fs::path fifo = dir / "tubo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {dir / "absent.ini", fs::path(), dir, fifo}) {
         Settings s = readSettingsFile(p, start);
         EXPECT_EQ(s.language, start.language) << p;
         EXPECT_EQ(s.notifyUpdates, start.notifyUpdates) << p;
