@@ -61,13 +61,16 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
+// Room for the suffix within the 255 bytes a file name may have.
+constexpr size_t kTemporaryNameBytes = 200;
+
 // Hidden, and unique among running copies of the program.
 int createTemporary(const std::filesystem::path& target, std::filesystem::path& tmp)
 {
     const std::filesystem::path folder = target.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = ".";
-        name += target.filename().string();
+        name += target.filename().string().substr(0, kTemporaryNameBytes);
         name += '.';
         name += std::to_string(::getpid());
         name += '-';

@@ -502,3 +502,19 @@ TEST_F(ProjectFiles, RandomAcceptedConfigurationsRoundTrip)
 
 } // namespace
 } // namespace cvl
+
+namespace cvl {
+namespace {
+
+// The temporary beside a file with the longest name a folder allows must
+// still fit in a name.
+TEST_F(ProjectFiles, LongestFileNameStillSaves)
+{
+    const std::string p = path(std::string(247, 'n') + ".corvel");
+    ASSERT_TRUE(saveProjectFile(JobConfig{}, p));
+    EXPECT_EQ(test::readFile(p), configText(JobConfig{}));
+    EXPECT_EQ(entries().size(), 1u);
+}
+
+} // namespace
+} // namespace cvl
