@@ -7,7 +7,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "geometry/file_read.h"
@@ -212,41 +211,10 @@ void readSections(const BoardText& board, S3dxDesign& design)
     design.controlCount = int(count);
 }
 
-// Where each "</curveDef...>" closing tag stands, by its full name, in text
-// order: an unclosed guide curve then costs one lookup, not a search to the
-// end of the file.
-std::unordered_map<std::string_view, std::vector<size_t>> guideCloses(std::string_view text)
-{
-    std::unordered_map<std::string_view, std::vector<size_t>> closes;
-    for (size_t at = text.find("</curveDef"); at != std::string_view::npos; at = text.find("</curveDef", at + 1)) {
-        size_t gt = text.find('>', at);
-        if (gt == std::string_view::npos)
-            break;
-        closes[text.substr(at + 2, gt - at - 2)].push_back(at);
-    }
-    return closes;
-}
-
-// findElement(text, name, g) for the guide curve whose open tag is at g.
-bool guideElement(std::string_view text, const std::unordered_map<std::string_view, std::vector<size_t>>& closes,
-                  std::string_view name, size_t g, std::string_view& content, size_t& end)
-{
-    auto found = closes.find(name);
-    if (found == closes.end())
-        return false;
-    auto close = std::lower_bound(found->second.begin(), found->second.end(), g);
-    if (close == found->second.end())
-        return false;
-    const size_t from = g + name.size() + 2;
-    content = text.substr(from, *close - from);
-    end = *close + name.size() + 3;
-    return true;
-}
-
 void readGuides(const BoardText& board, S3dxDesign& design)
 {
     std::string_view text = board.text;
-    const auto closes = guideCloses(text);
+    const ClosingTags closes = closingTags(text, "</curveDef");
     size_t pos = 0;
     while (true) {
         size_t g = text.find("<curveDef", pos);
@@ -254,13 +222,9 @@ void readGuides(const BoardText& board, S3dxDesign& design)
             break;
         size_t gt = text.find('>', g);
         std::string_view name = text.substr(g + 1, gt == std::string_view::npos ? std::string_view::npos : gt - g - 1);
-        bool inLayer = false;
-        for (const auto& [a, b] : board.layers)
-            if (g >= a && g < b)
-                inLayer = true;
         std::string_view content;
         size_t end = 0;
-        if (inLayer || gt == std::string_view::npos || !guideElement(text, closes, name, g, content, end)) {
+        if (inLayer(board, g) || gt == std::string_view::npos || !elementAt(text, closes, name, g, content, end)) {
             if (gt == std::string_view::npos)
                 break;
             pos = gt;

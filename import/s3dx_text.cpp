@@ -1,5 +1,6 @@
 // Text access to a design file: no XML parser, only substring lookups, plus
 // an index of the board's own elements.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -201,15 +202,55 @@ BoardText indexBoard(std::string_view boardText)
         stack.push_back(tag);
     }
     // 3-D layers (channels, concaves...) carry curves named like the board's own.
+    const ClosingTags closes = closingTags(boardText, "</Calque");
     for (const auto& [tag, at] : board.own) {
         if (tag.substr(0, 6) != "Calque")
             continue;
         std::string_view content;
         size_t end = 0;
-        if (findElement(boardText, tag, at, content, &end))
+        if (elementAt(boardText, closes, tag, at, content, end)) {
             board.layers.emplace_back(at, end);
+            board.layerReach.push_back(std::max(end, board.layerReach.empty() ? 0 : board.layerReach.back()));
+        }
     }
     return board;
+}
+
+ClosingTags closingTags(std::string_view text, std::string_view prefix)
+{
+    ClosingTags closes;
+    for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+        size_t gt = text.find('>', at);
+        if (gt == std::string_view::npos)
+            break;
+        closes[text.substr(at + 2, gt - at - 2)].push_back(at);
+    }
+    return closes;
+}
+
+bool elementAt(std::string_view text, const ClosingTags& closes, std::string_view name, size_t at,
+               std::string_view& content, size_t& end)
+{
+    auto found = closes.find(name);
+    if (found == closes.end())
+        return false;
+    auto close = std::lower_bound(found->second.begin(), found->second.end(), at);
+    if (close == found->second.end())
+        return false;
+    const size_t from = at + name.size() + 2;
+    content = text.substr(from, *close - from);
+    end = *close + name.size() + 3;
+    return true;
+}
+
+bool inLayer(const BoardText& board, size_t at)
+{
+    // Layers stand in text order; the first one starting after `at` ends the search.
+    auto after = std::upper_bound(board.layers.begin(), board.layers.end(), at,
+                                  [](size_t p, const std::pair<size_t, size_t>& layer) { return p < layer.first; });
+    if (after == board.layers.begin())
+        return false;
+    return board.layerReach[size_t(after - board.layers.begin()) - 1] > at;
 }
 
 bool findBoardElement(const BoardText& board, std::string_view name, std::string_view& content)

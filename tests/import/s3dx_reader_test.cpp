@@ -298,10 +298,16 @@ TEST(S3dxRead, NestedAndUnclosedTagsKeepTheirMeaning)
     std::string unclosed;
     for (int k = 0; k < 20000; ++k)
         unclosed += "<curveDefTop" + std::to_string(k) + ">";
+    // Layers whose open tag carries attributes never end (the closing tag is
+    // looked up with them); a plain layer hides the guide curve inside it.
+    std::string layers;
+    for (int k = 0; k < 20000; ++k)
+        layers += "<Calque1 v='2'></Calque1>";
+    layers += "<Calque2>" + guide("curveDefTop9", "<NpCouple>1</NpCouple>") + "</Calque2>";
     DesignParts p;
     // The nest is one element of the board; the board's own elements after it
     // are still found, and so is the one closed guide curve after the unclosed ones.
-    p.before = "<Capa>" + deep + "</Capa>";
+    p.before = "<Capa>" + deep + "</Capa>" + layers;
     p.extra = unclosed + guide("curveDefTop1", "<NpCouple>1</NpCouple>");
     S3dxInfo info;
     auto design = read(designText(p), info);
