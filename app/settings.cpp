@@ -1,13 +1,11 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "geometry/atomic_file.h"
+#include "geometry/file_read.h"
 
 namespace cvl {
 
@@ -57,19 +55,6 @@ void applyLine(std::string_view line, Settings& s)
             if (line.substr(10, 2) == messageCodes[k])
                 s.blockMsg[k] = unescapeSettingText(line.substr(13));
     }
-}
-
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(size_t(n));
-    }
-    return true;
 }
 
 } // namespace
@@ -148,53 +133,36 @@ Settings parseSettings(std::string_view text, Settings s)
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (end == std::string_view::npos) {
+        if (end == std::string_view::npos)
             text = {};
-        } else {
+        else
             text.remove_prefix(end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-        }
+        // Also on a last line without a line feed: a value never keeps it.
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         applyLine(line, s);
     }
     return s;
 }
 
+// A few hundred bytes when written by the program.
+constexpr size_t kMaxSettingsBytes = size_t(1) << 20;
+
 Settings readSettingsFile(const std::filesystem::path& path, const Settings& s)
 {
     if (path.empty())
         return s;
-    // stdio rather than a stream: a stream throws when the path is a folder.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return s;
     std::string text;
-    char buf[4096];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-        text.append(buf, n);
-    bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? s : parseSettings(text, s);
+    if (readRegularFile(path.string(), kMaxSettingsBytes, text) != FileRead::Ok)
+        return s;
+    return parseSettings(text, s);
 }
 
 bool writeSettingsFile(const std::filesystem::path& path, const Settings& s)
 {
     if (path.empty())
         return true;
-    // The process id keeps two running copies from sharing one temporary.
-    std::filesystem::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid());
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, settingsText(s)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(tmp.c_str());
-    return ok;
+    return tryReplaceFile(path, settingsText(s)).empty();
 }
 
 } // namespace cvl

@@ -8,8 +8,15 @@ namespace cvl {
 void appendMesh(Mesh& dst, const Mesh& src)
 {
     const uint32_t base = uint32_t(dst.vertices.size());
+    // Grown by doubling, never to the exact new size: appending many pieces
+    // one by one must stay linear.
+    auto makeRoom = [](auto& v, size_t more) {
+        if (v.size() + more > v.capacity())
+            v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+    };
+    makeRoom(dst.vertices, src.vertices.size());
+    makeRoom(dst.triangles, src.triangles.size());
     dst.vertices.insert(dst.vertices.end(), src.vertices.begin(), src.vertices.end());
-    dst.triangles.reserve(dst.triangles.size() + src.triangles.size());
     for (const auto& t : src.triangles)
         dst.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
 }

@@ -4,7 +4,6 @@
 #include "geometry/rail_band.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <unordered_map>
 
 #include "geometry/extrude_plan.h"
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "geometry/triangulate.h"
 
@@ -575,27 +575,10 @@ TriangleList meshStrip(const std::vector<Paths64>& rings, const std::vector<doub
     return tri;
 }
 
-// Runs work(i) for i < n on a few threads; each i writes only its own result.
-template <class Work>
-void parallelFor(size_t n, Work&& work)
+// The rings and strips are few and heavy: more workers than this only wait.
+unsigned railWorkers()
 {
-    const size_t threads = std::min<size_t>({n, std::max(1u, std::thread::hardware_concurrency()), 8});
-    if (threads <= 1) {
-        for (size_t i = 0; i < n; ++i)
-            work(i);
-        return;
-    }
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < n;)
-            work(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
-    for (std::thread& t : pool)
-        t.join();
+    return std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace
@@ -638,7 +621,7 @@ std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<dou
     // spends most of the band's time crossing those spikes.
     const Paths64 source = simplifyPaths(base, kOffsetSourceEps, true);
     std::vector<Paths64> rings(offsets.size());
-    parallelFor(offsets.size(), [&](size_t i) {
+    parallelFor(offsets.size(), railWorkers(), [&](size_t i) {
         rings[i] = offsets[i] == 0 ? base : cleanRing(offsetPaths(source, -offsets[i], true));
     });
     for (size_t i = 0; i < rings.size(); ++i)
@@ -660,7 +643,7 @@ PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::v
     const size_t strips = rings.size() - 1;
     std::vector<TriangleList> lists(strips);
     std::vector<std::string> logs(strips);
-    parallelFor(strips, [&](size_t k) { lists[k] = meshStrip(rings, offsets, k, logs[k]); });
+    parallelFor(strips, railWorkers(), [&](size_t k) { lists[k] = meshStrip(rings, offsets, k, logs[k]); });
 
     // Positions welded in strip order, numbered by first use.
     std::unordered_map<WeldBucket, uint32_t, WeldBucketHash> index;

@@ -32,6 +32,21 @@ struct SolidSurface {
 
 namespace {
 
+// CGAL's own failures (a broken precondition, a self-intersection found by
+// corefinement) mean "no result" to the callers; anything else, out of
+// memory above all, goes on to the job's one handler.
+template <class T, class Fn>
+T unlessCgalFails(T fallback, Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const CGAL::Failure_exception&) {
+    } catch (const PMP::Corefinement::Self_intersection_exception&) {
+    } catch (const PMP::Corefinement::Triple_intersection_exception&) {
+    }
+    return fallback;
+}
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct DirectedEdge {
@@ -440,7 +455,7 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
     // place their results vary in the last bits from call to call.
     SurfaceMesh m1 = a.surface->mesh, m2 = b.surface->mesh, out;
     fixRandom();
-    try {
+    return unlessCgalFails<std::optional<Solid>>(std::nullopt, [&]() -> std::optional<Solid> {
         const auto np = CGAL::parameters::throw_on_self_intersection(true);
         bool ok = false;
         switch (op) {
@@ -451,9 +466,7 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
         if (!ok)
             return std::nullopt;
         return wrap(std::move(op == Op::Difference ? m1 : out));
-    } catch (...) {
-        return std::nullopt;
-    }
+    });
 }
 
 Solid validMesh(const Mesh& mesh)
@@ -535,11 +548,12 @@ Solid solidHull(const std::vector<Solid>& solids)
     if (points.size() < 4)
         return {};
     SurfaceMesh hull;
-    try {
+    const bool built = unlessCgalFails(false, [&] {
         CGAL::convex_hull_3(points.begin(), points.end(), hull);
-    } catch (...) {
+        return true;
+    });
+    if (!built)
         return {};
-    }
     if (hull.number_of_faces() < 4 || !CGAL::is_closed(hull))
         return {};
     return wrap(std::move(hull));
@@ -746,7 +760,7 @@ std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double 
     if (b.zmax() > z1) cuts.push_back({2, z1, 1});
     if (cuts.empty())
         return solid;
-    try {
+    return unlessCgalFails<std::optional<Solid>>(std::nullopt, [&]() -> std::optional<Solid> {
         Mesh mesh = solidToMesh(solid);
         for (const Cut& cut : cuts) {
             if (!cutMesh(mesh, cut))
@@ -759,18 +773,12 @@ std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double 
         if (!ok)
             return std::nullopt;
         return out;
-    } catch (...) {
-        return std::nullopt;
-    }
+    });
 }
 
 SolidStatus solidStatus(const Mesh& mesh)
 {
-    try {
-        return checkMesh(mesh, sortedEdges(mesh), nullptr);
-    } catch (...) {
-        return SolidStatus::NotManifold;
-    }
+    return unlessCgalFails(SolidStatus::NotManifold, [&] { return checkMesh(mesh, sortedEdges(mesh), nullptr); });
 }
 
 Solid meshToSolid(const Mesh& mesh, bool* ok)
@@ -782,7 +790,7 @@ Solid meshToSolid(const Mesh& mesh, bool* ok)
             *ok = true;
         return {};
     }
-    try {
+    return unlessCgalFails(Solid{}, [&]() -> Solid {
         auto edges = sortedEdges(mesh);
         std::vector<uint32_t> open;
         SolidStatus status = checkMesh(mesh, edges, &open);
@@ -804,9 +812,7 @@ Solid meshToSolid(const Mesh& mesh, bool* ok)
         if (ok)
             *ok = true;
         return wrap(std::move(*surface));
-    } catch (...) {
-        return {};
-    }
+    });
 }
 
 Mesh solidToMesh(const Solid& solid)

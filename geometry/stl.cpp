@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
+
+#include "geometry/atomic_file.h"
+#include "geometry/file_read.h"
 
 namespace cvl {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr size_t kHeaderSize = 80;
 constexpr size_t kPrefixSize = 84;
 constexpr size_t kRecordSize = 50;
+// Ten million triangles in binary, far more than any board needs.
+constexpr size_t kMaxStlBytes = size_t(512) << 20;
 
 uint32_t readU32(const char* p)
 {
@@ -70,35 +73,32 @@ double readNumber(const char* s, const char* end, const char*& stop)
     return v;
 }
 
-// Read in blocks rather than trusting a size from seeking: a folder or a
-// device opens fine and then reports nonsense.
 std::string readWhole(const std::string& path)
 {
-    const std::filesystem::path p(path);
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("No se puede abrir el STL: " + path);
     std::string data;
-    std::error_code ec;
-    if (auto size = std::filesystem::file_size(p, ec); !ec) data.reserve(size_t(size));
-    std::vector<char> block(1 << 20);
-    while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0)
-        data.append(block.data(), size_t(in.gcount()));
-    if (in.bad()) throw std::runtime_error("No se puede abrir el STL: " + path);
-    return data;
+    switch (readRegularFile(path, kMaxStlBytes, data)) {
+    case FileRead::Ok:
+        return data;
+    case FileRead::NotRegular:
+        throw std::runtime_error("No se puede abrir el STL: " + path + " (no es un archivo normal)");
+    case FileRead::TooLarge:
+        throw std::runtime_error("El STL es demasiado grande (más de " + std::to_string(kMaxStlBytes >> 20) +
+                                 " MB): " + path);
+    case FileRead::CannotOpen:
+        break;
+    }
+    throw std::runtime_error("No se puede abrir el STL: " + path);
 }
 
+// Each triangle written once: no zeroed array filled a second time.
 std::vector<Tri> readBinary(const std::string& data, uint32_t n)
 {
-    std::vector<Tri> tris(n);
+    std::vector<Tri> tris;
+    tris.reserve(n);
     const char* rec = data.data() + kPrefixSize;
-    for (uint32_t k = 0; k < n; ++k, rec += kRecordSize) {
-        const char* c = rec + 12;
-        Vec3* corners[3] = {&tris[k].a, &tris[k].b, &tris[k].c};
-        for (Vec3* v : corners) {
-            *v = {readF32(c), readF32(c + 4), readF32(c + 8)};
-            c += 12;
-        }
-    }
+    auto corner = [](const char* c) { return Vec3{readF32(c), readF32(c + 4), readF32(c + 8)}; };
+    for (uint32_t k = 0; k < n; ++k, rec += kRecordSize)
+        tris.push_back({corner(rec + 12), corner(rec + 24), corner(rec + 36)});
     return tris;
 }
 
@@ -163,32 +163,23 @@ std::vector<Tri> readStl(const std::string& path)
     return readText(data, path);
 }
 
-// A full disk or a failed close must not pass for a written file.
+std::string stlBytes(const Mesh& mesh, const std::string& header)
+{
+    const size_t count = mesh.triangles.size();
+    std::string bytes(kPrefixSize + kRecordSize * count, '\0');
+    std::memcpy(bytes.data(), header.data(), std::min(header.size(), kHeaderSize - 1));
+    putU32(bytes.data() + kHeaderSize, uint32_t(count));
+    char* rec = bytes.data() + kPrefixSize;
+    for (const auto& t : mesh.triangles) {
+        writeRecord(rec, mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]);
+        rec += kRecordSize;
+    }
+    return bytes;
+}
+
 void writeStl(const std::string& path, const Mesh& mesh, const std::string& header)
 {
-    const std::string failure = "No se puede escribir: " + path;
-    std::FILE* f = std::fopen(std::filesystem::path(path).c_str(), "wb");
-    if (!f) throw std::runtime_error(failure);
-
-    char prefix[kPrefixSize] = {};
-    std::memcpy(prefix, header.data(), std::min(header.size(), kHeaderSize - 1));
-    putU32(prefix + kHeaderSize, uint32_t(mesh.triangles.size()));
-    bool ok = std::fwrite(prefix, 1, kPrefixSize, f) == kPrefixSize;
-
-    constexpr size_t kBatch = 4096;
-    std::vector<char> buffer(kBatch * kRecordSize);
-    const size_t count = mesh.triangles.size();
-    for (size_t start = 0; ok && start < count; start += kBatch) {
-        size_t m = std::min(kBatch, count - start);
-        for (size_t k = 0; k < m; ++k) {
-            const auto& t = mesh.triangles[start + k];
-            writeRecord(buffer.data() + k * kRecordSize, mesh.vertices[t[0]],
-                        mesh.vertices[t[1]], mesh.vertices[t[2]]);
-        }
-        ok = std::fwrite(buffer.data(), kRecordSize, m, f) == m;
-    }
-    if (std::fclose(f) != 0) ok = false;
-    if (!ok) throw std::runtime_error(failure);
+    replaceFile(path, stlBytes(mesh, header));
 }
 
 } // namespace cvl

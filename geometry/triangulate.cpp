@@ -108,8 +108,10 @@ std::vector<std::array<uint32_t, 3>> triangulatePolygon(const std::vector<std::v
             out.push_back({f->vertex(0)->info().index, f->vertex(1)->info().index,
                            f->vertex(2)->info().index});
         }
-    } catch (...) {
+    } catch (const CDT::Intersection_of_constraints_exception&) {
         // Crossing constraints: no triangulation without a new point.
+        return {};
+    } catch (const CGAL::Failure_exception&) {
         return {};
     }
     return out;

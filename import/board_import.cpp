@@ -9,6 +9,7 @@
 
 #include "geometry/stl.h"
 #include "import/board_import.h"
+#include "import/board_limits.h"
 #include "import/s3dx.h"
 
 namespace cvl {
@@ -188,17 +189,17 @@ Board loadBoard(const std::string& path, const LoadOptions& options)
         scale = unitScale(options, hi[axis[0]] - lo[axis[0]], b.units);
     }
 
-    b.triangles.resize(read.size());
+    // In place: a million triangles are not copied into a second array.
     auto place = [&](const Vec3& v) {
         return Vec3{coord(v, axis[0]) * scale, ySign * coord(v, axis[1]) * scale,
                     coord(v, axis[2]) * scale};
     };
-    for (size_t k = 0; k < read.size(); ++k) {
-        b.triangles[k] = {place(read[k].a), place(read[k].b), place(read[k].c)};
-        if (!finite(b.triangles[k].a) || !finite(b.triangles[k].b) || !finite(b.triangles[k].c))
+    for (Tri& t : read) {
+        t = {place(t.a), place(t.b), place(t.c)};
+        if (!finite(t.a) || !finite(t.b) || !finite(t.c))
             throw std::runtime_error(badCoords);
     }
-    std::vector<Tri>().swap(read);
+    b.triangles = std::move(read);
 
     Vec3 shift = normalizeBoard(b);
     if (b.surface) {
@@ -255,6 +256,9 @@ Board loadBoard(const std::string& path, const LoadOptions& options)
     double w = 0;
     forCorners(b, [&](Vec3& v) { w = std::max(w, 2 * std::fabs(v.y)); });
     b.width = w;
+    double thickness = 0;
+    forCorners(b, [&](Vec3& v) { thickness = std::max(thickness, v.z); });
+    checkBoardSize(L, w, thickness, path);
 
     measureBoard(b, options.res);
     return b;

@@ -9,6 +9,8 @@
 
 namespace cvl {
 
+// Throws a Spanish message for an unreadable file and for a board beyond the
+// size a surfboard can have (board_limits.h).
 Board loadBoard(const std::string& path, const LoadOptions& options);
 
 double unitScale(const LoadOptions& options, double extent, std::string& label);
@@ -26,7 +28,8 @@ Paths64 contourGrid(const std::vector<float>& values, int nx, int ny,
 double binCellFor(double length, double width, size_t triangleCount);
 // The measuring half of loadBoard on a placed board (length and width set):
 // bins, height grid with mask, measures, hole filling, outline. threads 0 uses
-// every core; the result is the same for any count.
+// every core; the result is the same for any count. Throws a Spanish message,
+// before allocating, when the grid would exceed the limits of board_limits.h.
 void measureBoard(Board& board, double cell, int threads = 0);
 
 } // namespace cvl

@@ -6,20 +6,22 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "import/board_import.h"
+#include "import/board_limits.h"
 
 namespace cvl {
 
 namespace {
 
-// Beyond these a grid no longer fits a desktop's memory in reasonable time.
-constexpr double kMaxGridPoints = 100e6;
-// Each bin is a vector; a far larger count only costs memory.
-constexpr double kMaxBins = 4e6;
+// Bins a triangle's plan-view bounding box overlaps, inclusive.
+struct BinRange {
+    int i0, i1, j0, j1;
+};
+
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr int kFillPasses = 6;
 
@@ -28,69 +30,6 @@ int clampIndex(double v, int n)
     if (!(v >= 0)) return 0;
     if (v > n - 1) return n - 1;
     return int(v);
-}
-
-void buildBins(Board& b, double cell)
-{
-    double L = b.length, W = b.width;
-    b.binCell = binCellFor(L, W, b.triangles.size());
-    double spanX = L + 6 * cell, spanY = W + 6 * cell;
-    // A board of absurd size with a coarse height grid: grow the bins rather
-    // than allocate billions of them.
-    if ((spanX / b.binCell + 2) * (spanY / b.binCell + 2) > kMaxBins)
-        b.binCell = std::sqrt(spanX * spanY / kMaxBins) * 1.01 + 1;
-    b.binX0 = b.gridX0;
-    b.binY0 = b.gridY0;
-    b.binNx = int(std::ceil(spanX / b.binCell)) + 1;
-    b.binNy = int(std::ceil(spanY / b.binCell)) + 1;
-
-    struct Range { int i0, i1, j0, j1; };
-    std::vector<Range> ranges(b.triangles.size());
-    std::vector<uint32_t> counts(size_t(b.binNx) * b.binNy, 0);
-    for (size_t k = 0; k < b.triangles.size(); ++k) {
-        const Tri& t = b.triangles[k];
-        double x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
-        double y0 = std::min({t.a.y, t.b.y, t.c.y}), y1 = std::max({t.a.y, t.b.y, t.c.y});
-        Range r{clampIndex(std::trunc((x0 - b.binX0) / b.binCell), b.binNx),
-                clampIndex(std::trunc((x1 - b.binX0) / b.binCell), b.binNx),
-                clampIndex(std::trunc((y0 - b.binY0) / b.binCell), b.binNy),
-                clampIndex(std::trunc((y1 - b.binY0) / b.binCell), b.binNy)};
-        ranges[k] = r;
-        for (int j = r.j0; j <= r.j1; ++j)
-            for (int i = r.i0; i <= r.i1; ++i)
-                ++counts[size_t(j) * b.binNx + i];
-    }
-    b.bins.assign(counts.size(), {});
-    for (size_t n = 0; n < counts.size(); ++n)
-        b.bins[n].reserve(counts[n]);
-    for (size_t k = 0; k < ranges.size(); ++k) {
-        const Range& r = ranges[k];
-        for (int j = r.j0; j <= r.j1; ++j)
-            for (int i = r.i0; i <= r.i1; ++i)
-                b.bins[size_t(j) * b.binNx + i].push_back(uint32_t(k));
-    }
-}
-
-// Runs fn(row) for every row on up to `threads` threads; rows are independent.
-template <class Fn>
-void forRows(int rows, int threads, int block, Fn fn)
-{
-    if (threads <= 0)
-        threads = int(std::max(1u, std::thread::hardware_concurrency()));
-    int blocks = (rows + block - 1) / block;
-    threads = std::max(1, std::min(threads, blocks));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int blk; (blk = next.fetch_add(1)) < blocks;)
-            for (int r = blk * block; r < std::min(rows, (blk + 1) * block); ++r)
-                fn(r);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-    for (auto& th : pool)
-        th.join();
 }
 
 // Grid points grouped by the bin rayCast would pick for them: [start, end) per bin.
@@ -115,6 +54,78 @@ std::vector<int> pointsPerBin(double origin, double cell, int points, double bin
     return start;
 }
 
+[[noreturn]] void refuseWork(double entries, double tests)
+{
+    char msg[400];
+    std::snprintf(msg, sizeof msg,
+                  "La rejilla de alturas de esta tabla costaría demasiado (%.0f millones de pruebas de "
+                  "triángulos y %.0f millones de entradas; como mucho %.0f y %.0f): el archivo tiene muchos "
+                  "triángulos grandes unos sobre otros. Revisa el archivo o usa una celda (res) mayor.",
+                  tests / 1e6, entries / 1e6, kMaxRayTests / 1e6, kMaxBinEntries / 1e6);
+    throw std::runtime_error(msg);
+}
+
+// Each triangle is tested against the grid points of the bins it covers:
+// summed over the triangles, that is the work of the height grid. Large
+// triangles stacked on each other make it grow without bound, so it is
+// counted (cheaply, from the bin ranges) before anything is allocated.
+void checkWork(const Board& b, const std::vector<BinRange>& ranges)
+{
+    const std::vector<int> cols = pointsPerBin(b.gridX0, b.gridCell, b.gridNx, b.binX0, b.binCell, b.binNx);
+    const std::vector<int> rows = pointsPerBin(b.gridY0, b.gridCell, b.gridNy, b.binY0, b.binCell, b.binNy);
+    double entries = 0, tests = 0;
+    for (const BinRange& r : ranges) {
+        entries += double(r.i1 - r.i0 + 1) * (r.j1 - r.j0 + 1);
+        tests += double(std::max(0, cols[size_t(r.i1) + 1] - cols[size_t(r.i0)])) *
+                 std::max(0, rows[size_t(r.j1) + 1] - rows[size_t(r.j0)]);
+    }
+    if (entries > kMaxBinEntries || tests > kMaxRayTests)
+        refuseWork(entries, tests);
+}
+
+void buildBins(Board& b, double cell)
+{
+    double L = b.length, W = b.width;
+    b.binCell = binCellFor(L, W, b.triangles.size());
+    double spanX = L + 6 * cell, spanY = W + 6 * cell;
+    // A board of absurd size with a coarse height grid: grow the bins rather
+    // than allocate billions of them.
+    if ((spanX / b.binCell + 2) * (spanY / b.binCell + 2) > kMaxBins)
+        b.binCell = std::sqrt(spanX * spanY / kMaxBins) * 1.01 + 1;
+    b.binX0 = b.gridX0;
+    b.binY0 = b.gridY0;
+    b.binNx = int(std::ceil(spanX / b.binCell)) + 1;
+    b.binNy = int(std::ceil(spanY / b.binCell)) + 1;
+
+    std::vector<BinRange> ranges(b.triangles.size());
+    for (size_t k = 0; k < b.triangles.size(); ++k) {
+        const Tri& t = b.triangles[k];
+        double x0 = std::min({t.a.x, t.b.x, t.c.x}), x1 = std::max({t.a.x, t.b.x, t.c.x});
+        double y0 = std::min({t.a.y, t.b.y, t.c.y}), y1 = std::max({t.a.y, t.b.y, t.c.y});
+        ranges[k] = {clampIndex(std::trunc((x0 - b.binX0) / b.binCell), b.binNx),
+                     clampIndex(std::trunc((x1 - b.binX0) / b.binCell), b.binNx),
+                     clampIndex(std::trunc((y0 - b.binY0) / b.binCell), b.binNy),
+                     clampIndex(std::trunc((y1 - b.binY0) / b.binCell), b.binNy)};
+    }
+    checkWork(b, ranges);
+
+    std::vector<uint32_t> counts(size_t(b.binNx) * b.binNy, 0);
+    for (const BinRange& r : ranges) {
+        for (int j = r.j0; j <= r.j1; ++j)
+            for (int i = r.i0; i <= r.i1; ++i)
+                ++counts[size_t(j) * b.binNx + i];
+    }
+    b.bins.assign(counts.size(), {});
+    for (size_t n = 0; n < counts.size(); ++n)
+        b.bins[n].reserve(counts[n]);
+    for (size_t k = 0; k < ranges.size(); ++k) {
+        const BinRange& r = ranges[k];
+        for (int j = r.j0; j <= r.j1; ++j)
+            for (int i = r.i0; i <= r.i1; ++i)
+                b.bins[size_t(j) * b.binNx + i].push_back(uint32_t(k));
+    }
+}
+
 // The same ray casts as rayCast at every grid point, bin by bin: each
 // triangle is loaded once for all the points of its bin, and the arithmetic
 // is rayCast's own, so the heights are identical.
@@ -130,7 +141,8 @@ void castHeights(Board& b, int threads)
         pointsPerBin(b.gridY0, b.gridCell, b.gridNy, b.binY0, b.binCell, b.binNy);
     std::atomic<bool> holes{false};
 
-    forRows(b.binNy, threads, 1, [&](int J) {
+    parallelFor(size_t(b.binNy), unsigned(std::max(threads, 0)), [&](size_t row) {
+        const int J = int(row);
         const int j0 = rows[size_t(J)], j1 = std::max(j0, rows[size_t(J) + 1]);
         if (j0 >= j1)
             return;

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
+#include "geometry/file_read.h"
+#include "import/board_limits.h"
 #include "import/s3dx_read.h"
 
 namespace cvl {
@@ -210,6 +214,7 @@ void readSections(const BoardText& board, S3dxDesign& design)
 void readGuides(const BoardText& board, S3dxDesign& design)
 {
     std::string_view text = board.text;
+    const ClosingTags closes = closingTags(text, "</curveDef");
     size_t pos = 0;
     while (true) {
         size_t g = text.find("<curveDef", pos);
@@ -217,13 +222,9 @@ void readGuides(const BoardText& board, S3dxDesign& design)
             break;
         size_t gt = text.find('>', g);
         std::string_view name = text.substr(g + 1, gt == std::string_view::npos ? std::string_view::npos : gt - g - 1);
-        bool inLayer = false;
-        for (const auto& [a, b] : board.layers)
-            if (g >= a && g < b)
-                inLayer = true;
         std::string_view content;
         size_t end = 0;
-        if (inLayer || !findElement(text, name, g, content, &end)) {
+        if (inLayer(board, g) || gt == std::string_view::npos || !elementAt(text, closes, name, g, content, end)) {
             if (gt == std::string_view::npos)
                 break;
             pos = gt;
@@ -287,7 +288,8 @@ S3dxDesign readS3dxText(std::string_view fileText, const std::string& path, S3dx
         x1 = std::max(x1, p.x);
         y1 = std::max(y1, std::abs(p.y));
     }
-    if (x1 - x0 > kS3dxMaxLength || 2 * y1 > kS3dxMaxWidth) {
+    // Centimetres here, millimetres in the limits.
+    if (10 * (x1 - x0) > kMaxBoardLength || 20 * y1 > kMaxBoardWidth) {
         char text[160];
         std::snprintf(text, sizeof text, "El .s3dx describe una tabla fuera de escala (%.0f x %.0f cm).",
                       x1 - x0, 2 * y1);
@@ -303,24 +305,18 @@ S3dxDesign readS3dxText(std::string_view fileText, const std::string& path, S3dx
 
 S3dxDesign readS3dxFile(const std::string& path, S3dxInfo& info)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        fail("No se puede abrir: " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        fail("No se puede abrir: " + path);
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0)
-        fail("No se puede abrir: " + path);
-    if (size_t(size) > kS3dxMaxFileBytes)
+    std::string text;
+    switch (readRegularFile(path, kS3dxMaxFileBytes, text)) {
+    case FileRead::Ok:
+        return readS3dxText(text, path, info);
+    case FileRead::TooLarge:
         fail("El .s3dx es demasiado grande para ser un diseño (más de 64 MB): " + path);
-    std::string text(size_t(size), '\0');
-    in.read(text.data(), size);
-    if (!in)
-        fail("No se puede abrir: " + path);
-    return readS3dxText(text, path, info);
+    case FileRead::NotRegular:
+        fail("No se puede abrir: " + path + " (no es un archivo normal)");
+    case FileRead::CannotOpen:
+        break;
+    }
+    fail("No se puede abrir: " + path);
 }
 
 } // namespace cvl

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,6 @@ namespace cvl {
 inline constexpr size_t kS3dxMaxFileBytes = size_t(64) << 20;
 inline constexpr size_t kS3dxMaxCurvePoints = 1000;
 inline constexpr double kS3dxMaxCoordinate = 1e5;     // cm
-inline constexpr double kS3dxMaxLength = 1000;        // cm
-inline constexpr double kS3dxMaxWidth = 500;          // cm
 
 struct BezierCurve {
     std::string name;
@@ -60,7 +59,22 @@ struct BoardText {
     std::string_view text;                                  // from "<Board>" to the end
     std::vector<std::pair<std::string_view, size_t>> own;   // tag text, position of '<'
     std::vector<std::pair<size_t, size_t>> layers;          // 3-D layer element ranges
+    std::vector<size_t> layerReach;                         // largest end among layers[0..k]
 };
+
+// Positions of the closing tags that begin with `prefix` ("</curveDef"), by
+// the name between "</" and ">", in text order.
+using ClosingTags = std::unordered_map<std::string_view, std::vector<size_t>>;
+ClosingTags closingTags(std::string_view text, std::string_view prefix);
+
+// findElement(text, name, at) for an element whose open tag "<name>" stands
+// at `at`, with its closing tags listed in `closes`: one lookup instead of a
+// search that may run to the end of the text.
+bool elementAt(std::string_view text, const ClosingTags& closes, std::string_view name, size_t at,
+               std::string_view& content, size_t& end);
+
+// True when `at` lies inside one of the board's 3-D layers.
+bool inLayer(const BoardText& board, size_t at);
 
 // Text access: byte-wise, case-sensitive substring search.
 bool findElement(std::string_view text, std::string_view name, size_t start,

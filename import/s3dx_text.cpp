@@ -1,8 +1,11 @@
 // Text access to a design file: no XML parser, only substring lookups, plus
 // an index of the board's own elements.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "import/s3dx_read.h"
 
@@ -58,13 +61,13 @@ bool validUtf8(std::string_view s)
     return true;
 }
 
-// Closing tag name matches an open tag text that may carry attributes.
-bool closes(std::string_view openTag, std::string_view closeName)
+// The name of an open tag that may carry attributes: up to the first blank.
+std::string_view tagName(std::string_view openTag)
 {
-    if (openTag == closeName)
-        return true;
-    return openTag.size() > closeName.size() && openTag.substr(0, closeName.size()) == closeName
-           && isBlank(openTag[closeName.size()]);
+    size_t k = 0;
+    while (k < openTag.size() && !isBlank(openTag[k]))
+        ++k;
+    return openTag.substr(0, k);
 }
 
 } // namespace
@@ -157,7 +160,17 @@ BoardText indexBoard(std::string_view boardText)
 {
     BoardText board;
     board.text = boardText;
+    // Open tags, and for each name where it stands on that stack, so that a
+    // closing tag finds its match at once instead of searching the stack:
+    // deeply nested or unmatched tags stay linear.
     std::vector<std::string_view> stack;
+    std::unordered_map<std::string_view, std::vector<size_t>> openByName;
+    auto popTo = [&](size_t depth) {
+        while (stack.size() > depth) {
+            openByName[tagName(stack.back())].pop_back();
+            stack.pop_back();
+        }
+    };
     size_t pos = boardText.compare(0, 7, "<Board>") == 0 ? 7 : 0;
     while (pos < boardText.size()) {
         size_t lt = boardText.find('<', pos);
@@ -177,28 +190,67 @@ BoardText indexBoard(std::string_view boardText)
                     break;
                 continue;
             }
-            for (size_t k = stack.size(); k-- > 0;) {
-                if (closes(stack[k], name)) {
-                    stack.resize(k);
-                    break;
-                }
-            }
+            // A closing tag carries no attributes: a blank in it matches nothing.
+            auto found = openByName.find(name);
+            if (found != openByName.end() && !found->second.empty())
+                popTo(found->second.back());
             continue;
         }
         if (stack.empty())
             board.own.emplace_back(tag, lt);
+        openByName[tagName(tag)].push_back(stack.size());
         stack.push_back(tag);
     }
     // 3-D layers (channels, concaves...) carry curves named like the board's own.
+    const ClosingTags closes = closingTags(boardText, "</Calque");
     for (const auto& [tag, at] : board.own) {
         if (tag.substr(0, 6) != "Calque")
             continue;
         std::string_view content;
         size_t end = 0;
-        if (findElement(boardText, tag, at, content, &end))
+        if (elementAt(boardText, closes, tag, at, content, end)) {
             board.layers.emplace_back(at, end);
+            board.layerReach.push_back(std::max(end, board.layerReach.empty() ? 0 : board.layerReach.back()));
+        }
     }
     return board;
+}
+
+ClosingTags closingTags(std::string_view text, std::string_view prefix)
+{
+    ClosingTags closes;
+    for (size_t at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+        size_t gt = text.find('>', at);
+        if (gt == std::string_view::npos)
+            break;
+        closes[text.substr(at + 2, gt - at - 2)].push_back(at);
+    }
+    return closes;
+}
+
+bool elementAt(std::string_view text, const ClosingTags& closes, std::string_view name, size_t at,
+               std::string_view& content, size_t& end)
+{
+    auto found = closes.find(name);
+    if (found == closes.end())
+        return false;
+    auto close = std::lower_bound(found->second.begin(), found->second.end(), at);
+    if (close == found->second.end())
+        return false;
+    const size_t from = at + name.size() + 2;
+    content = text.substr(from, *close - from);
+    end = *close + name.size() + 3;
+    return true;
+}
+
+bool inLayer(const BoardText& board, size_t at)
+{
+    // Layers stand in text order; the first one starting after `at` ends the search.
+    auto after = std::upper_bound(board.layers.begin(), board.layers.end(), at,
+                                  [](size_t p, const std::pair<size_t, size_t>& layer) { return p < layer.first; });
+    if (after == board.layers.begin())
+        return false;
+    return board.layerReach[size_t(after - board.layers.begin()) - 1] > at;
 }
 
 bool findBoardElement(const BoardText& board, std::string_view name, std::string_view& content)

@@ -20,6 +20,10 @@ constexpr double kLimit = 10000;
 constexpr double kMinUsableBed = 10;
 // Largest useful cant: the cavity allowance grows with tan(cant).
 constexpr double kMaxCant = 45;
+// Every side stringer becomes a column cut of the split: more of them, or
+// closer together, multiply the pieces and the time to make them.
+constexpr size_t kMaxExtraStringers = 6;
+constexpr double kMinStringerSpacing = 20;
 
 struct Range {
     double lo = -kLimit;
@@ -30,6 +34,7 @@ struct Range {
 
 constexpr Range anyValue{};
 constexpr Range positive{0, kLimit, true};
+constexpr Range nonNegative{0, kLimit};
 constexpr Range pitch{1, kLimit, false, true};
 
 std::string rangeText(const Range& r)
@@ -100,12 +105,6 @@ std::string bedText(const PrinterPreset& p)
     return formatNumber(p.bedX) + "x" + formatNumber(p.bedY) + "x" + formatNumber(p.bedZ);
 }
 
-bool leavesBed(const PrinterPreset& p, double margin)
-{
-    return std::min(p.bedX, p.bedY) - 2 * margin >= kMinUsableBed &&
-           p.bedZ - margin >= kMinUsableBed;
-}
-
 std::string noBed(const std::string& key, const std::string& value, const PrinterPreset& p,
                   double margin)
 {
@@ -143,7 +142,15 @@ constexpr Material materials[] = {
     {"pla", 1.24}, {"petg", 1.27}, {"asa", 1.07}, {"abs", 1.04}, {"pa", 1.14}, {"nylon", 1.14},
 };
 
-using Setter = std::function<std::string(JobConfig&, const std::string& key, const std::string& value)>;
+using Setter =
+    std::function<std::string(JobConfig&, const std::string& key, const std::string& value, BedCheck check)>;
+
+// Most keys have nothing to do with the bed check.
+template <class F>
+Setter plainSetter(F f)
+{
+    return [f](JobConfig& c, const std::string& k, const std::string& v, BedCheck) { return f(c, k, v); };
+}
 using Getter = std::function<std::string(const JobConfig&)>;
 
 struct KeyEntry {
@@ -156,9 +163,9 @@ template <class Field>
 KeyEntry numberKey(const char* key, Field field, Range r = anyValue)
 {
     return {key,
-            [field, r](JobConfig& c, const std::string& k, const std::string& v) {
+            plainSetter([field, r](JobConfig& c, const std::string& k, const std::string& v) {
                 return setNumber(field(c), k, v, r);
-            },
+            }),
             [field](const JobConfig& c) { return formatNumber(field(c)); }};
 }
 
@@ -166,9 +173,9 @@ template <class Field>
 KeyEntry integerKey(const char* key, Field field, double lo, double hi)
 {
     return {key,
-            [field, lo, hi](JobConfig& c, const std::string& k, const std::string& v) {
+            plainSetter([field, lo, hi](JobConfig& c, const std::string& k, const std::string& v) {
                 return setInteger(field(c), k, v, lo, hi);
-            },
+            }),
             [field](const JobConfig& c) { return std::to_string(field(c)); }};
 }
 
@@ -176,9 +183,9 @@ template <class Field>
 KeyEntry yesNoKey(const char* key, Field field)
 {
     return {key,
-            [field](JobConfig& c, const std::string& k, const std::string& v) {
+            plainSetter([field](JobConfig& c, const std::string& k, const std::string& v) {
                 return assignYesNo(field(c), k, v);
-            },
+            }),
             [field](const JobConfig& c) { return yesNoText(field(c)); }};
 }
 
@@ -186,9 +193,9 @@ template <class Field>
 KeyEntry choiceKey(const char* key, Field field, std::vector<std::string> words)
 {
     return {key,
-            [field, words](JobConfig& c, const std::string& k, const std::string& v) {
+            plainSetter([field, words](JobConfig& c, const std::string& k, const std::string& v) {
                 return assignChoice(field(c), k, v, words);
-            },
+            }),
             [field](const JobConfig& c) { return field(c); }};
 }
 
@@ -197,7 +204,7 @@ template <class Field>
 KeyEntry plugPosKey(const char* key, Field field)
 {
     return {key,
-            [field](JobConfig& c, const std::string& k, const std::string& v) -> std::string {
+            plainSetter([field](JobConfig& c, const std::string& k, const std::string& v) -> std::string {
                 std::vector<double> n = parseNumberList(v);
                 if (n.size() != 4)
                     return k + " necesita x,y,diámetro,profundidad: " + v;
@@ -210,11 +217,26 @@ KeyEntry plugPosKey(const char* key, Field field)
                 p.diameter = n[2];
                 p.depth = n[3];
                 return {};
-            },
+            }),
             [field](const JobConfig& c) {
                 const PlugSpec& p = field(c);
                 return listText({p.x, p.y, p.diameter, p.depth});
             }};
+}
+
+// Offsets count by their size: each one places a stringer on both sides.
+bool stringersSpaced(std::vector<double> offsets)
+{
+    for (double& o : offsets)
+        o = std::fabs(o);
+    std::sort(offsets.begin(), offsets.end());
+    double previous = 0;   // the centre line
+    for (double o : offsets) {
+        if (o - previous < kMinStringerSpacing)
+            return false;
+        previous = o;
+    }
+    return true;
 }
 
 std::string setExtraStringers(JobConfig& c, const std::string& key, const std::string& value)
@@ -223,6 +245,10 @@ std::string setExtraStringers(JobConfig& c, const std::string& key, const std::s
     for (double x : n)
         if (!inRange(x, anyValue))
             return outOfRange(key, value, "cada valor " + rangeText(anyValue));
+    if (n.size() > kMaxExtraStringers || !stringersSpaced(n))
+        return outOfRange(key, value, "como mucho " + std::to_string(kMaxExtraStringers) +
+                                          " largueros, separados al menos " +
+                                          formatNumber(kMinStringerSpacing) + " mm entre sí y del centro");
     c.params.extra_stringers = std::move(n);
     return {};
 }
@@ -269,7 +295,7 @@ std::string addFin(JobConfig& c, const std::string& key, const std::string& valu
     return {};
 }
 
-std::string setBed(JobConfig& c, const std::string& key, const std::string& value)
+std::string setBed(JobConfig& c, const std::string& key, const std::string& value, BedCheck check)
 {
     std::string list = value;
     for (char& ch : list)
@@ -285,13 +311,13 @@ std::string setBed(JobConfig& c, const std::string& key, const std::string& valu
         if (!inRange(x, positive))
             return outOfRange(key, value, "cada medida " + rangeText(positive));
     PrinterPreset p{"custom", n[0], n[1], n[2]};
-    if (!leavesBed(p, c.split.margin))
+    if (check == BedCheck::Now && !leavesUsableBed(p, c.split.margin))
         return noBed(key, value, p, c.split.margin);
     c.split.printer = std::move(p);
     return {};
 }
 
-std::string setPrinter(JobConfig& c, const std::string& key, const std::string& value)
+std::string setPrinter(JobConfig& c, const std::string& key, const std::string& value, BedCheck check)
 {
     PrinterPreset p = c.split.printer;
     if (!findPrinterPreset(value, p)) {
@@ -300,18 +326,19 @@ std::string setPrinter(JobConfig& c, const std::string& key, const std::string& 
             m += " " + name;
         return m + ", o usa bed=XxYxZ)";
     }
-    if (!leavesBed(p, c.split.margin))
+    if (check == BedCheck::Now && !leavesUsableBed(p, c.split.margin))
         return noBed(key, value, p, c.split.margin);
     c.split.printer = std::move(p);
     return {};
 }
 
-std::string setMargin(JobConfig& c, const std::string& key, const std::string& value)
+// A negative margin would let pieces larger than the bed pass as fitting.
+std::string setMargin(JobConfig& c, const std::string& key, const std::string& value, BedCheck check)
 {
     double m = 0;
-    if (std::string e = setNumber(m, key, value, anyValue); !e.empty())
+    if (std::string e = setNumber(m, key, value, nonNegative); !e.empty())
         return e;
-    if (!leavesBed(c.split.printer, m))
+    if (check == BedCheck::Now && !leavesUsableBed(c.split.printer, m))
         return noBed(key, value, c.split.printer, m);
     c.split.margin = m;
     return {};
@@ -353,7 +380,7 @@ std::vector<KeyEntry> makeKeyTable()
         numberKey("rail_wall", CVL_FIELD(params.rail_wall)),
         numberKey("rail_tie", CVL_FIELD(params.rail_tie), pitch),
         numberKey("stringer", CVL_FIELD(params.stringer)),
-        {"extra_stringers", setExtraStringers,
+        {"extra_stringers", plainSetter(setExtraStringers),
          [](const JobConfig& c) { return listText(c.params.extra_stringers); }},
         choiceKey("fins", CVL_FIELD(params.fins), finSetups),
         choiceKey("fin_system", CVL_FIELD(params.fin_system), finSystemIds()),
@@ -362,7 +389,7 @@ std::vector<KeyEntry> makeKeyTable()
         numberKey("fin_toe", CVL_FIELD(params.fin_toe)),
         numberKey("box_wall", CVL_FIELD(params.box_wall)),
         numberKey("box_clearance", CVL_FIELD(params.box_clearance)),
-        {"custom_box", setCustomBox,
+        {"custom_box", plainSetter(setCustomBox),
          [](const JobConfig& c) {
              const FinBox& b = c.params.custom_box;
              return listText({b.length, b.width, b.depth, b.radius});
@@ -398,16 +425,16 @@ std::vector<KeyEntry> makeKeyTable()
     };
     const std::vector<KeyEntry> others = {
         {"input",
-         [](JobConfig& c, const std::string&, const std::string& v) {
+         plainSetter([](JobConfig& c, const std::string&, const std::string& v) {
              c.input = v;
              return std::string();
-         },
+         }),
          nullptr},
         {"out",
-         [](JobConfig& c, const std::string&, const std::string& v) {
+         plainSetter([](JobConfig& c, const std::string&, const std::string& v) {
              c.out = v;
              return std::string();
-         },
+         }),
          nullptr},
         {"units", choiceKey("units", CVL_FIELD(load.units), unitWords).set, nullptr},
         {"flip_up", yesNoKey("flip_up", CVL_FIELD(load.flip_up)).set, nullptr},
@@ -420,9 +447,9 @@ std::vector<KeyEntry> makeKeyTable()
         {"margin", setMargin, nullptr},
         {"center_split", yesNoKey("center_split", CVL_FIELD(split.center_split)).set, nullptr},
         {"density", numberKey("density", CVL_FIELD(split.density)).set, nullptr},
-        {"fin", addFin, nullptr},
-        {"skin", setSkin, nullptr},
-        {"material", setMaterial, nullptr},
+        {"fin", plainSetter(addFin), nullptr},
+        {"skin", plainSetter(setSkin), nullptr},
+        {"material", plainSetter(setMaterial), nullptr},
     };
     t.insert(t.end(), others.begin(), others.end());
     return t;
@@ -437,6 +464,25 @@ const std::vector<KeyEntry>& keyTable()
 }
 
 } // namespace
+
+bool leavesUsableBed(const PrinterPreset& printer, double margin)
+{
+    return std::min(printer.bedX, printer.bedY) - 2 * margin >= kMinUsableBed &&
+           printer.bedZ - margin >= kMinUsableBed;
+}
+
+std::string usableBedMessage(const std::string& key, const std::string& value, const SplitParams& split)
+{
+    return leavesUsableBed(split.printer, split.margin) ? std::string()
+                                                        : noBed(key, value, split.printer, split.margin);
+}
+
+std::string formatNumberExact(double v)
+{
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
 
 std::string formatNumber(double v)
 {
@@ -540,7 +586,8 @@ std::string assignChoice(std::string& target, const std::string& key, const std:
     return m + ")";
 }
 
-std::string setConfigValueExact(JobConfig& config, const std::string& key, const std::string& value)
+std::string setConfigValueExact(JobConfig& config, const std::string& key, const std::string& value,
+                                BedCheck check)
 {
     std::string k = key;
     for (char& ch : k)
@@ -548,13 +595,14 @@ std::string setConfigValueExact(JobConfig& config, const std::string& key, const
             ch = '_';
     for (const KeyEntry& e : keyTable())
         if (k == e.key)
-            return e.set(config, k, value);
+            return e.set(config, k, value, check);
     return "clave desconocida: " + k;
 }
 
-std::string setConfigValue(JobConfig& config, const std::string& key, const std::string& value)
+std::string setConfigValue(JobConfig& config, const std::string& key, const std::string& value,
+                           BedCheck check)
 {
-    return setConfigValueExact(config, key, trim(value));
+    return setConfigValueExact(config, key, trim(value), check);
 }
 
 void visitStructureKeys(const JobConfig& config,

@@ -1,11 +1,14 @@
 #include "jobs/export_step.h"
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <vector>
 
+#include "geometry/atomic_file.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
 #include "jobs/svg_drawing.h"
-#include "jobs/text_file.h"
 
 namespace cvl {
 namespace fs = std::filesystem;
@@ -77,26 +80,88 @@ std::string reportText(const JobConfig& config, const JobResult& result)
     return t;
 }
 
+namespace {
+
+// One output of the export: its name in the folder and how to make its bytes.
+struct Output {
+    std::string name;
+    std::function<std::string()> bytes;
+};
+
+// Piece files first; the plan and the report, which describe them, last.
+std::vector<Output> exportOutputs(const JobConfig& config, const JobResult& result)
+{
+    std::vector<Output> out;
+    for (const Piece& piece : result.split.pieces)
+        out.push_back({piece.name + ".stl", [&piece] { return stlBytes(piece.meshOnBed, "corvel " + piece.name); }});
+    if (config.write_full)
+        out.push_back({"estructura_completa.stl", [&result] {
+                           Mesh full;
+                           for (const Piece& piece : result.split.pieces)
+                               appendMesh(full, piece.meshInBoard);
+                           return stlBytes(full, "corvel estructura");
+                       }});
+    if (!result.board.description.empty())
+        out.push_back({"tabla_importada.stl",
+                       [&result] { return stlBytes(boardMesh(result.board), "corvel tabla importada"); }});
+    out.push_back({"plano.svg", [&result] { return svgText(result.board, result.structure, result.split); }});
+    out.push_back({"informe.txt", [&result] { return reportText(result.generatedWith, result); }});
+    return out;
+}
+
+// By identity, not by name: another spelling or a link to the board counts too.
+void refuseReplacingBoard(const JobConfig& config, const JobResult& result, const fs::path& dir,
+                          const std::vector<Output>& outputs)
+{
+    for (const std::string& board : {config.input, result.generatedWith.input}) {
+        if (board.empty())
+            continue;
+        for (const Output& o : outputs) {
+            std::error_code ec;
+            if (fs::equivalent(fs::path(board), dir / o.name, ec))
+                throw std::runtime_error("No se puede exportar: " + (dir / o.name).string() +
+                                         " reemplazaría la tabla abierta (" + board +
+                                         "). Elige otra carpeta.");
+        }
+    }
+}
+
+void createFolder(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        throw std::runtime_error("No se puede crear la carpeta: " + dir.string() + " (" +
+                                 fileErrorText(ec.value()) + ")");
+}
+
+} // namespace
+
+// Every file goes to a temporary first and the old files are replaced only
+// once all are complete: a failure leaves the earlier export whole.
 void exportStep(const JobConfig& config, const JobResult& result, const std::string& folder,
                 const LogSink& log)
 {
     fs::path dir(folder);   // paths are UTF-8 bytes here
-    fs::create_directories(dir);
-    auto file = [&](const std::string& name) { return (dir / name).string(); };
+    const std::vector<Output> outputs = exportOutputs(config, result);
+    refuseReplacingBoard(config, result, dir, outputs);
+    createFolder(dir);
 
-    for (const Piece& piece : result.split.pieces)
-        writeStl(file(piece.name + ".stl"), piece.meshOnBed, "corvel " + piece.name);
-    if (config.write_full) {
-        Mesh full;
-        for (const Piece& piece : result.split.pieces)
-            appendMesh(full, piece.meshInBoard);
-        writeStl(file("estructura_completa.stl"), full, "corvel estructura");
+    std::vector<StagedFile> staged;
+    size_t committed = 0;
+    try {
+        for (const Output& o : outputs)
+            staged.push_back(stageFile(dir / o.name, o.bytes()));
+        for (; committed < staged.size(); ++committed)
+            commitFile(staged[committed]);
+    } catch (...) {
+        for (size_t k = committed; k < staged.size(); ++k)
+            discardFile(staged[k]);
+        throw;
     }
-    if (!result.board.description.empty())
-        writeStl(file("tabla_importada.stl"), boardMesh(result.board), "corvel tabla importada");
-    writeSvg(file("plano.svg"), result.board, result.structure, result.split);
-    writeTextFile(file("informe.txt"), reportText(result.generatedWith, result));
-    log("Archivos en " + fs::absolute(dir).string());
+    std::error_code ec;
+    fs::path shown = fs::absolute(dir, ec);
+    log("Archivos en " + (ec ? dir : shown).string());
 }
 
 } // namespace cvl

@@ -8,9 +8,8 @@
 #include <string_view>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "geometry/atomic_file.h"
+#include "geometry/file_read.h"
 #include "jobs/config_keys.h"
 
 namespace cvl {
@@ -57,68 +56,13 @@ bool holdsLineFeed(const JobConfig& config)
     return config.input.find('\n') != std::string::npos || config.out.find('\n') != std::string::npos;
 }
 
-bool writeAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// The rename is atomic: readers see either the old file or the new one whole.
-bool replaceFile(const std::string& path, const std::string& text)
-{
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const fs::path dir = target.parent_path();
-    fs::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = dir / (".corvel-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp");
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return false;
-    }
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok && !fs::is_directory(target, ec)) {
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    } else {
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // Make the new name itself survive a power cut.
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
-}
+// Far beyond any project; a device or a pipe named as a project is refused.
+constexpr size_t kMaxConfigFileBytes = size_t(16) << 20;
 
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return std::nullopt;
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string text;
+    if (readRegularFile(path, kMaxConfigFileBytes, text) != FileRead::Ok)
         return std::nullopt;
     return text;
 }
@@ -151,6 +95,35 @@ std::optional<std::string> quotedValue(std::string_view rest)
         }
     }
     return std::nullopt;
+}
+
+bool isBedKey(const std::string& key)
+{
+    return key == "bed" || key == "printer" || key == "margin";
+}
+
+// Six digits unless the rounded bed and margin would fail the check that
+// accepted them: then exact, so the file always loads again.
+std::string bedAndMarginLines(const SplitParams& split)
+{
+    const PrinterPreset& p = split.printer;
+    auto rounded = [](double v) {
+        double r = v;
+        parseNumber(formatNumber(v), r);
+        return r;
+    };
+    PrinterPreset asRead = p;
+    asRead.bedX = rounded(p.bedX);
+    asRead.bedY = rounded(p.bedY);
+    asRead.bedZ = rounded(p.bedZ);
+    const bool exact = leavesUsableBed(p, split.margin) && !leavesUsableBed(asRead, rounded(split.margin));
+    std::string (*number)(double) = exact ? formatNumberExact : formatNumber;
+    std::string text;
+    addLine(text, "bed", number(p.bedX) + "x" + number(p.bedY) + "x" + number(p.bedZ));
+    if (p.name != "custom")
+        addLine(text, "printer", p.name);
+    addLine(text, "margin", number(split.margin));
+    return text;
 }
 
 enum class LineKind { Skip, Entry, NoEquals };
@@ -190,6 +163,10 @@ std::vector<std::string> readLines(JobConfig& config, const std::string& path,
         all.remove_prefix(kBom.size());
 
     std::vector<std::string> messages;
+    // Bed and margin may come in any order: checked together at the end.
+    const SplitParams before = config.split;
+    std::string lastBedLine;
+    Entry lastBedEntry;
     size_t start = 0;
     for (int n = 1; start < all.size(); ++n) {
         size_t end = all.find('\n', start);
@@ -209,10 +186,21 @@ std::vector<std::string> readLines(JobConfig& config, const std::string& path,
         }
         if (filter && !filter(e.key))
             continue;
-        std::string answer = e.exact ? setConfigValueExact(config, e.key, e.value)
-                                     : setConfigValue(config, e.key, e.value);
-        if (!answer.empty())
+        std::string answer = e.exact ? setConfigValueExact(config, e.key, e.value, BedCheck::Later)
+                                     : setConfigValue(config, e.key, e.value, BedCheck::Later);
+        if (!answer.empty()) {
             messages.push_back(where + answer);
+        } else if (isBedKey(e.key)) {
+            lastBedLine = where;
+            lastBedEntry = e;
+        }
+    }
+    std::string bed = lastBedLine.empty() ? std::string()
+                                          : usableBedMessage(lastBedEntry.key, trim(lastBedEntry.value), config.split);
+    if (!bed.empty()) {
+        messages.push_back(lastBedLine + bed);
+        config.split.printer = before.printer;
+        config.split.margin = before.margin;
     }
     return messages;
 }
@@ -236,11 +224,7 @@ std::string configText(const JobConfig& config)
         }
         addLine(text, "fin", v);
     }
-    const PrinterPreset& p = config.split.printer;
-    addLine(text, "bed", formatNumber(p.bedX) + "x" + formatNumber(p.bedY) + "x" + formatNumber(p.bedZ));
-    if (p.name != "custom")
-        addLine(text, "printer", p.name);
-    addLine(text, "margin", formatNumber(config.split.margin));
+    text += bedAndMarginLines(config.split);
     addLine(text, "center_split", config.split.center_split ? "yes" : "no");
     addLine(text, "density", formatNumber(config.split.density));
     addLine(text, "out", textValue(config.out));
@@ -259,12 +243,12 @@ bool saveProjectFile(const JobConfig& config, const std::string& path)
 {
     if (holdsLineFeed(config))
         return false;
-    return replaceFile(path, configText(config));
+    return tryReplaceFile(path, configText(config)).empty();
 }
 
 bool saveStructureFile(const JobConfig& config, const std::string& path)
 {
-    return replaceFile(path, structureText(config));
+    return tryReplaceFile(path, structureText(config)).empty();
 }
 
 std::vector<std::string> loadProjectFile(JobConfig& config, const std::string& path)

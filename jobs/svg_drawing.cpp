@@ -46,8 +46,7 @@ std::string svgPathData(const Paths64& paths)
     return d;
 }
 
-void writeSvg(const std::string& path, const Board& board, const Structure& structure,
-              const SplitResult& split)
+std::string svgText(const Board& board, const Structure& structure, const SplitResult& split)
 {
     const double L = board.length;
     const double B = board.width / 2 + 30;
@@ -82,8 +81,13 @@ void writeSvg(const std::string& path, const Board& board, const Structure& stru
     t += "<text x='" + num(L) + "' y='" + num(B - 8) +
          "' font-family='Segoe UI,Arial' font-size='14' fill='#555' text-anchor='end'>morro</text>\n";
     t += "</svg>\n";
+    return t;
+}
 
-    writeTextFile(path, t);
+void writeSvg(const std::string& path, const Board& board, const Structure& structure,
+              const SplitResult& split)
+{
+    writeTextFile(path, svgText(board, structure, split));
 }
 
 } // namespace cvl

@@ -7,6 +7,9 @@
 
 namespace cvl {
 
+// The whole drawing.
+std::string svgText(const Board& board, const Structure& structure, const SplitResult& split);
+
 // Throws "No se puede escribir: " + path when the file cannot be written completely.
 void writeSvg(const std::string& path, const Board& board, const Structure& structure,
               const SplitResult& split);

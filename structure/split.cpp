@@ -7,9 +7,9 @@
 #include <new>
 #include <numeric>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "structure/piece_solid.h"
 #include "structure/split_plan.h"
@@ -51,33 +51,21 @@ void runPieceWorkers(const std::vector<std::string>& names, unsigned workers,
                      const std::function<void(size_t)>& work, const std::vector<size_t>& order)
 {
     const size_t count = names.size();
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
     std::vector<std::exception_ptr> errors(count);
-    // An exception must not leave a thread: it ends the program. Each piece's
-    // failure is kept in its own slot and reported after the joins.
-    auto loop = [&] {
-        for (size_t k = next.fetch_add(1); k < count && !failed; k = next.fetch_add(1)) {
-            const size_t i = order.size() == count ? order[k] : k;
-            try {
-                work(i);
-            } catch (...) {
-                errors[i] = std::current_exception();
-                failed = true;
-            }
+    // Each piece's failure is kept in its own slot, so that the report names
+    // the first failed piece in piece order whatever the timing.
+    parallelFor(count, std::max(workers, 1u), [&](size_t k) {
+        if (failed)
+            return;
+        const size_t i = order.size() == count ? order[k] : k;
+        try {
+            work(i);
+        } catch (...) {
+            errors[i] = std::current_exception();
+            failed = true;
         }
-    };
-    std::vector<std::thread> threads;
-    try {
-        for (unsigned k = 0; k < std::max(workers, 1u); ++k)
-            threads.emplace_back(loop);
-    } catch (const std::system_error&) {
-        // Fewer threads than asked for: those started share the work.
-    }
-    if (threads.empty())
-        loop();
-    for (std::thread& t : threads)
-        t.join();
+    });
     for (size_t i = 0; i < count; ++i)
         if (errors[i])
             throw std::runtime_error("No se pudo construir la pieza " + names[i] + ": " + failureText(errors[i]));

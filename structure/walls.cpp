@@ -1,13 +1,12 @@
 #include "structure/walls.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <exception>
 #include <future>
 #include <thread>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "structure/pattern.h"
 #include "structure/x_range.h"
@@ -33,7 +32,6 @@ struct Strip {
 
 struct StripWalls {
     Paths64 walls, flanges, finalRegion;
-    std::exception_ptr error;
 };
 
 Paths64 opening(const Paths64& p, double d) { return offsetPaths(offsetPaths(p, -d, true), d, true); }
@@ -235,25 +233,11 @@ Walls buildWalls(const WallInputs& in, const StructureParams& params, const Wall
     // Each strip is written to its own slot: the result does not depend on
     // which thread did which strip.
     std::vector<StripWalls> parts(strips.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < strips.size();) {
-            try {
-                parts[i] = wallsOfStrip(in, params, strips[i], y0, y1);
-            } catch (...) {
-                parts[i].error = std::current_exception();
-            }
-        }
-    };
     int threads = tiling.threads > 0 ? tiling.threads : int(std::thread::hardware_concurrency());
     threads = std::clamp(threads, 1, 8);
     threads = int(std::min<size_t>(size_t(threads), strips.size()));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
-    for (const StripWalls& p : parts)
-        if (p.error) std::rethrow_exception(p.error);
+    parallelFor(strips.size(), unsigned(threads),
+                [&](size_t i) { parts[i] = wallsOfStrip(in, params, strips[i], y0, y1); });
 
     Walls out;
     const Paths64* inner = in.clipToInner ? &in.inner : nullptr;

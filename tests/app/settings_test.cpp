@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/settings.h"
+#include "geometry/atomic_file_internal.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
@@ -237,7 +240,10 @@ TEST_F(SettingsFiles, SaveReplacesTheWholeFile)
 TEST_F(SettingsFiles, MissingFileOrEmptyPathChangesNothing)
 {
     Settings start = blocked();
-    for (const fs::path& p : {dir / "absent.ini", fs::path(), dir}) {
+    // A named pipe in its place would wait for a writer for ever.
+    const fs::path fifo = dir / "tubo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const fs::path& p : {dir / "absent.ini", fs::path(), dir, fifo}) {
         Settings s = readSettingsFile(p, start);
         EXPECT_EQ(s.language, start.language) << p;
         EXPECT_EQ(s.notifyUpdates, start.notifyUpdates) << p;
@@ -255,12 +261,13 @@ TEST_F(SettingsFiles, EmptyPathWritesNothing)
 TEST_F(SettingsFiles, FailedSaveKeepsTheOldFile)
 {
     test::writeFile(file, "lang=3\nupdates=0\n");
-    // Something in the way of the temporary file makes the save fail.
-    fs::path tmp = file;
-    tmp += ".tmp" + std::to_string(::getpid());
-    fs::create_directories(tmp / "x");
-    EXPECT_FALSE(writeSettingsFile(file, Settings{}));
+    // A disk that fills up half way through the new text.
+    internal::failWritesAfter(5, ENOSPC);
+    const bool saved = writeSettingsFile(file, Settings{});
+    internal::failWritesAfter(-1, 0);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(test::readFile(file), "lang=3\nupdates=0\n");
+    EXPECT_EQ(entriesInDir(), 1u);   // no temporary left behind
 }
 
 TEST_F(SettingsFiles, SaveOverADirectoryFailsAndCleansUp)
@@ -285,6 +292,27 @@ TEST_F(SettingsFiles, ReadsWindowsLineEndsAndByteOrderMark)
     EXPECT_FALSE(s.notifyUpdates);
     EXPECT_EQ(s.blockMin, "2.0");
     EXPECT_EQ(s.blockMsg[1], "Stop\nnow");
+}
+
+// A last line ending in a bare carriage return: the value must not keep it,
+// or a block of "\r" is set, saved as empty and lost at the next start.
+TEST_F(SettingsFiles, LastLineCarriageReturnIsNotPartOfTheValue)
+{
+    const struct {
+        const char* text;
+        const char* blockMin;
+    } cases[] = {
+        {"lang=1\r\nblock_min=\r", ""},
+        {"lang=1\r\nblock_min=1.2\r", "1.2"},
+        {"block_min=1.2\r\n", "1.2"},
+    };
+    for (const auto& c : cases) {
+        test::writeFile(file, c.text);
+        Settings s = readSettingsFile(file, Settings{});
+        EXPECT_EQ(s.blockMin, c.blockMin) << c.text;
+        ASSERT_TRUE(writeSettingsFile(file, s));
+        EXPECT_EQ(readSettingsFile(file, Settings{}).blockMin, c.blockMin) << c.text;
+    }
 }
 
 namespace {

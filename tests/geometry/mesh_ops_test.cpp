@@ -172,3 +172,28 @@ TEST(BoardMesh, ThreeVerticesPerTriangleNoWelding)
     EXPECT_DOUBLE_EQ(m.vertices[4].y, 1);
     EXPECT_TRUE(boardMesh(Board{}).vertices.empty());
 }
+
+namespace cvl {
+namespace {
+
+// Building the whole structure appends every piece in turn: the arrays must
+// grow by doubling, not to the exact new size each time (quadratic).
+TEST(AppendMesh, ManyAppendsReallocateOnlyLogarithmically)
+{
+    Mesh piece;
+    piece.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    piece.triangles = {{0, 1, 2}};
+    Mesh all;
+    int growths = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const size_t before = all.triangles.capacity() + all.vertices.capacity();
+        appendMesh(all, piece);
+        growths += all.triangles.capacity() + all.vertices.capacity() != before;
+    }
+    ASSERT_EQ(all.triangles.size(), 4000u);
+    EXPECT_EQ(all.triangles.back()[2], 3u * 3999 + 2);
+    EXPECT_LT(growths, 40);
+}
+
+} // namespace
+} // namespace cvl

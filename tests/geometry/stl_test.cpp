@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
 #include "support/temp_dir.h"
@@ -280,26 +282,40 @@ TEST_F(StlFiles, OpenFailures)
     const std::string missing = file("missing.stl");
     expectFailure(missing, "No se puede abrir el STL: " + missing);
     // A folder opens on some systems but cannot be read.
-    expectFailure(dir.string(), "No se puede abrir el STL: " + dir.string());
+    expectFailure(dir.string(), "No se puede abrir el STL: " + dir.string() + " (no es un archivo normal)");
 
     const std::string nowhere = file("no/such/folder/out.stl");
     try {
         writeStl(nowhere, tetra(), "x");
         ADD_FAILURE() << "no error writing into a missing folder";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + nowhere);
+        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + nowhere + " (la carpeta no existe)");
     }
 }
 
 TEST_F(StlFiles, FailedWriteIsReported)
 {
-    // The open succeeds, the data never reaches the device.
+    // A device is never replaced by a file, nor written as if it were one.
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     try {
         writeStl("/dev/full", tetra(), "x");
-        ADD_FAILURE() << "a full device passed for a written file";
+        ADD_FAILURE() << "a device passed for a written file";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "No se puede escribir: /dev/full");
+        EXPECT_EQ(std::string(e.what()), "No se puede escribir: /dev/full (no es un archivo normal)");
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// A board path that is no regular file fails at once: a device would be read
+// until memory runs out, a named pipe would wait for ever.
+TEST_F(StlFiles, OnlyRegularFilesAreRead)
+{
+    const std::string fifo = file("tubo.stl");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+        if (!fs::exists(path))
+            continue;
+        expectFailure(path, "No se puede abrir el STL: " + path + " (no es un archivo normal)");
     }
 }
 

@@ -163,17 +163,52 @@ TEST(LoadBoard, FailuresGiveSpanishMessages)
     opt.res = 0.01;   // 180 000 x 50 000 points
     EXPECT_TRUE(startsWith(errorOf(box, opt), "La rejilla de alturas tendría")) << errorOf(box, opt);
 
-    // A board many kilometres long in millimetres: refused, never allocated.
+    // A board many kilometres long in millimetres: refused, never allocated,
+    // whatever the cell.
     std::string huge = dir.file("huge.stl");
     writeBinaryStl(huge, trianglesOf(boxBoard(1e9, 4e8, 60)));
     opt = LoadOptions{};
     opt.units = "mm";
-    EXPECT_TRUE(startsWith(errorOf(huge, opt), "La rejilla de alturas tendría")) << errorOf(huge, opt);
-    // The same with a cell coarse enough for the grid: bins are capped, the load completes.
-    opt.res = 1e6;
-    Board b = loadBoard(huge, opt);
-    EXPECT_LE(size_t(b.binNx) * b.binNy, size_t(4.2e6));
-    EXPECT_EQ(b.mask[size_t(b.gridNy / 2) * b.gridNx + b.gridNx / 2], 1);
+    for (double res : {0.5, 1e6}) {
+        opt.res = res;
+        EXPECT_TRUE(startsWith(errorOf(huge, opt), "La tabla mide 1000000000 x 400000000 x 60 mm"))
+            << errorOf(huge, opt);
+    }
+}
+
+// Small files that once ran for minutes or took gigabytes: refused at once
+// with a message, before any grid is allocated.
+TEST(LoadBoard, RefusesUnboundedWork)
+{
+    test::TempDir dir;
+    auto stacked = [](double side, int count) {
+        std::vector<Tri> t;
+        for (int k = 0; k < count; ++k) {
+            const double z = k;
+            t.push_back({{0, 0, z}, {side, 0, z}, {side, side, z}});
+            t.push_back({{0, 0, z}, {side, side, z}, {0, side, z}});
+        }
+        return t;
+    };
+    std::vector<Tri> stray = trianglesOf(boxBoard(1800, 500, 60));
+    stray.push_back({{1800, 0, 0}, {2e6, 0, 0}, {1800, 1, 0}});   // one point 2 km away
+
+    const struct {
+        const char* name;
+        std::vector<Tri> triangles;
+        std::string message;
+    } cases[] = {
+        {"apiladas.stl", stacked(4990, 200), "La tabla mide 4990 x 4990 x 199 mm, más que cualquier tabla de surf"},
+        {"suelto.stl", stray, "La tabla mide 2000000 x 500 x 60 mm, más que cualquier tabla de surf"},
+        {"grandes.stl", stacked(1400, 200), "La rejilla de alturas de esta tabla costaría demasiado"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        writeTextStl(path, c.triangles);
+        LoadOptions opt;
+        opt.units = "mm";
+        EXPECT_TRUE(startsWith(errorOf(path, opt), c.message)) << errorOf(path, opt);
+    }
 }
 
 TEST(LoadBoard, BoxBoardGridAndMeasures)

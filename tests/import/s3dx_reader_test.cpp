@@ -284,6 +284,48 @@ TEST(S3dxRead, GuideCurves)
     EXPECT_DOUBLE_EQ(sec[80].z, 5);
 }
 
+// Files built to make the reader quadratic: deep nesting with closing tags
+// that match nothing, and guide curves that are never closed. The result is
+// what the plain substring rules give; the reader must get there in one pass.
+TEST(S3dxRead, NestedAndUnclosedTagsKeepTheirMeaning)
+{
+    auto guide = [](const std::string& name, const std::string& np) {
+        return element(name, "<BezierDef><Top>1</Top>" + np + bezier({{0, 22, 1}, {100, 22, 1}}) + "</BezierDef>");
+    };
+    std::string deep;
+    for (int k = 0; k < 20000; ++k)
+        deep += "<n" + std::to_string(k % 7) + " a='1'></x" + std::to_string(k) + "></n9 b>";
+    std::string unclosed;
+    for (int k = 0; k < 20000; ++k)
+        unclosed += "<curveDefTop" + std::to_string(k) + ">";
+    // Layers whose open tag carries attributes never end (the closing tag is
+    // looked up with them); a plain layer hides the guide curve inside it.
+    std::string layers;
+    for (int k = 0; k < 20000; ++k)
+        layers += "<Calque1 v='2'></Calque1>";
+    layers += "<Calque2>" + guide("curveDefTop9", "<NpCouple>1</NpCouple>") + "</Calque2>";
+    DesignParts p;
+    // The nest is one element of the board; the board's own elements after it
+    // are still found, and so is the one closed guide curve after the unclosed ones.
+    p.before = "<Capa>" + deep + "</Capa>" + layers;
+    p.extra = unclosed + guide("curveDefTop1", "<NpCouple>1</NpCouple>");
+    S3dxInfo info;
+    auto design = read(designText(p), info);
+    EXPECT_EQ(info.curveDefs, 1);
+    ASSERT_EQ(design.guides.size(), 1u);
+    EXPECT_EQ(design.guides[0].index, 1);
+    EXPECT_EQ(info.name, "Caja");
+
+    // The index of the board's own elements sees through the nest: a closing
+    // tag pops back to its own open tag, one with a blank matches nothing.
+    const std::string text = "<Board><A x='1'><B><C></B></A y><D></D></A><E></E></Board>";
+    BoardText board = indexBoard(text);
+    std::vector<std::string> own;
+    for (const auto& [tag, at] : board.own)
+        own.emplace_back(tag);
+    EXPECT_EQ(own, (std::vector<std::string>{"A x='1'", "E"}));
+}
+
 TEST(S3dxRead, RefusedInput)
 {
     DesignParts noOtl, noBot, noDeck, noSections, badOtl;

@@ -2,6 +2,8 @@
 // against the figures they state themselves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -125,10 +127,22 @@ TEST(S3dxImport, FailuresCarryTheirMessage)
     DesignParts flat;
     flat.otl = element("Otl", bezier({{0, 0, 0}, {50, 0.00001, 0}, {100, 0, 0}}));
     std::string flatPath = writeIn(dir, "plano.s3dx", designText(flat));
+    // Curves drawn five times the board's size: an 8.5 x 2.7 m board that
+    // would be cut into thousands of pieces.
+    DesignParts scaled;
+    scaled.otl = element("Otl", bezier({{0, 0, 0}, {0, 135, 0}, {850, 135, 0}, {850, 0, 0}}));
+    scaled.bottom = element("StrBot", bezier({{0, 0, 0}, {850, 0, 0}}));
+    scaled.deck = element("StrDeck", bezier({{0, 0, 5}, {850, 0, 5}}));
+    scaled.sections = boxSection(0, 0, 135) + boxSection(1, 850, 135);
+    std::string scaledPath = writeIn(dir, "escala.s3dx", designText(scaled));
+    std::string fifo = dir.file("tubo.s3dx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case { std::string path, message; } cases[] = {
         {notDesign, "No es un diseño de Shape3d (.s3dx): " + notDesign},
         {flatPath, "El contorno del .s3dx no forma una superficie cerrada."},
         {"/no/such/tabla.s3dx", "No se puede abrir: /no/such/tabla.s3dx"},
+        {scaledPath, "El .s3dx describe una tabla fuera de escala (850 x 270 cm)."},
+        {fifo, "No se puede abrir: " + fifo + " (no es un archivo normal)"},
     };
     for (const auto& c : cases) {
         S3dxInfo info;

@@ -259,6 +259,7 @@ TEST(SetConfigValue, MessagesLeaveTheConfigurationUnchanged)
 // Values with which generation would hang, crash or run out of memory.
 TEST(SetConfigValue, RefusesValuesGenerationCannotUse)
 {
+    const std::string stringerRule = " (como mucho 6 largueros, separados al menos 20 mm entre sí y del centro)";
     const struct {
         const char* key;
         const char* value;
@@ -302,7 +303,16 @@ TEST(SetConfigValue, RefusesValuesGenerationCannotUse)
         {"margin", "125",
          "valor fuera de rango para 'margin': 125 (la cama útil quedaría por debajo de 10 mm: "
          "bed=256x256x256, margin=125)"},
-        {"margin", "1e6", "valor fuera de rango para 'margin': 1e6 (de -10000 a 10000)"},
+        {"margin", "1e6", "valor fuera de rango para 'margin': 1e6 (de 0 a 10000)"},
+        // A negative margin would pass pieces larger than the bed as fitting.
+        {"margin", "-100", "valor fuera de rango para 'margin': -100 (de 0 a 10000)"},
+        {"margin", "-5", "valor fuera de rango para 'margin': -5 (de 0 a 10000)"},
+        // Every side stringer is a column cut: a long or dense list never finishes.
+        {"extra_stringers", "50,100,150,200,250,300,350",
+         "valor fuera de rango para 'extra_stringers': 50,100,150,200,250,300,350" + stringerRule},
+        {"extra_stringers", "100,110", "valor fuera de rango para 'extra_stringers': 100,110" + stringerRule},
+        {"extra_stringers", "100,-105", "valor fuera de rango para 'extra_stringers': 100,-105" + stringerRule},
+        {"extra_stringers", "10", "valor fuera de rango para 'extra_stringers': 10" + stringerRule},
     };
     JobConfig start;
     for (const auto& t : cases) {
@@ -329,7 +339,7 @@ TEST(SetConfigValue, KeepsWideRangesUsersMayWant)
         {"res", "0.2"},      {"res", "2"},         {"hole_spacing", "1"},  {"flow_rings", "0"},
         {"flow_ribs", "1"},  {"rail_tie", "0"},    {"relax", "100"},       {"relax", "0"},
         {"seed", "0"},       {"fin_cant", "-45"},  {"fin_cant", "45"},     {"margin", "0"},
-        {"margin", "-5"},    {"bed", "50x50x30"},  {"bed", "1000x1000x1000"}, {"skin", "10000"},
+        {"extra_stringers", "20,40,60,-80,100,120"}, {"bed", "50x50x30"},  {"bed", "1000x1000x1000"}, {"skin", "10000"},
         {"flow_sweep", "-300"}, {"gradient", "0.9"}, {"custom_box", "117,15.5,25.5,0"},
         {"density", "0.0000001"},
     };

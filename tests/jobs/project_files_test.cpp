@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +12,7 @@
 
 #include "jobs/config_keys.h"
 #include "jobs/project_files.h"
+#include "structure/catalogue.h"
 #include "support/temp_dir.h"
 
 namespace cvl {
@@ -392,6 +396,124 @@ TEST_F(ProjectFiles, FailedSavesKeepThePreviousFile)
     EXPECT_EQ(test::readFile(p), "cell = 90\n");
 
     EXPECT_EQ(entries(), (std::vector<std::string>{"archivo", "carpeta.corvel", "p.corvel"}));
+}
+
+} // namespace
+} // namespace cvl
+
+namespace cvl {
+namespace {
+
+// Bed and margin lines come in the file's order (bed first): each must be
+// checked against the other only once the whole file is read.
+TEST_F(ProjectFiles, BedAndMarginAreCheckedTogetherAfterTheWholeFile)
+{
+    const struct {
+        std::vector<std::pair<std::string, std::string>> set;
+        std::string bed;
+        double margin;
+    } cases[] = {
+        {{{"margin", "0"}, {"bed", "12x12x12"}}, "12x12x12", 0},
+        {{{"bed", "16.0000149x300x300"}, {"margin", "3.0000051"}}, "16.0000149x300x300", 3.0000051},
+        {{{"margin", "0"}, {"printer", "bambu_a1mini"}, {"margin", "85"}}, "180x180x180", 85},
+    };
+    for (const auto& t : cases) {
+        JobConfig c;
+        for (const auto& [k, v] : t.set)
+            ASSERT_EQ(setConfigValue(c, k, v), "") << k << "=" << v;
+        const std::string p = path("p.corvel");
+        ASSERT_TRUE(saveProjectFile(c, p));
+        JobConfig back;
+        EXPECT_EQ(loadProjectFile(back, p), std::vector<std::string>{}) << test::readFile(p);
+        EXPECT_EQ(configText(back), configText(c));
+        EXPECT_EQ(back.split.margin, t.margin);
+        JobConfig bed;
+        ASSERT_EQ(setConfigValue(bed, "margin", "0"), "");
+        ASSERT_EQ(setConfigValue(bed, "bed", t.bed), "");
+        EXPECT_EQ(back.split.printer.bedX, bed.split.printer.bedX);
+    }
+
+    // A file whose bed and margin do not go together keeps the earlier ones,
+    // with the range message on the line that completed the pair.
+    const std::string p = write("mal.corvel", "bed = 12x12x12\ncell = 90\nmargin = 3\n");
+    JobConfig c;
+    EXPECT_EQ(loadProjectFile(c, p),
+              std::vector<std::string>{p + ":3: valor fuera de rango para 'margin': 3 (la cama útil quedaría por "
+                                           "debajo de 10 mm: bed=12x12x12, margin=3)"});
+    EXPECT_EQ(c.split.printer.bedX, 256);
+    EXPECT_EQ(c.split.margin, 3);
+    EXPECT_EQ(c.params.patternParams.cell, 90);
+}
+
+// Every configuration the setter accepts must load again from its own file,
+// with no message, and save to the same text.
+TEST_F(ProjectFiles, RandomAcceptedConfigurationsRoundTrip)
+{
+    std::mt19937 rng(20261216);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    auto number = [&](double lo, double hi) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", pick(9), uniform(lo, hi));
+        return std::string(buf);
+    };
+    auto list = [&](int n, double lo, double hi) {
+        std::string v;
+        for (int i = 0; i < n; ++i)
+            v += (i ? "," : "") + number(lo, hi);
+        return v;
+    };
+    const char* texts[] = {"tabla.stl", "C:\\boards\\board#2.stl", " blancos ", "\"comillas\"", "", "a=b"};
+    const std::vector<std::pair<std::string, std::function<std::string()>>> generators = {
+        {"bed", [&] { return number(5, 400) + "x" + number(5, 400) + "x" + number(5, 400); }},
+        {"margin", [&] { return number(0, 120); }},
+        {"printer", [&] { return printerPresetNames()[size_t(pick(int(printerPresetNames().size())))]; }},
+        {"skin_top", [&] { return number(-5, 20); }},
+        {"rail_width", [&] { return number(0, 40); }},
+        {"cell", [&] { return number(5, 500); }},
+        {"wall", [&] { return number(-1, 30); }},
+        {"density", [&] { return number(0, 3); }},
+        {"seed", [&] { return std::to_string(int(rng())); }},
+        {"extra_stringers", [&] { return list(pick(4), -300, 300); }},
+        {"leash_pos", [&] { return list(4, -100, 2000); }},
+        {"custom_box", [&] { return list(4, 0, 200); }},
+        {"fin", [&] { return list(8, -45, 300); }},
+        {"input", [&] { return std::string(texts[pick(6)]); }},
+        {"out", [&] { return std::string(texts[pick(6)]); }},
+        {"pattern", [&] { return std::string(pick(2) ? "hex" : "flow"); }},
+    };
+    const std::string p = path("azar.corvel");
+    int accepted = 0;
+    for (int n = 0; n < 10000; ++n) {
+        JobConfig c;
+        for (int k = pick(12); k >= 0; --k) {
+            const auto& [key, value] = generators[size_t(pick(int(generators.size())))];
+            accepted += setConfigValue(c, key, value()).empty();
+        }
+        const std::string text = configText(c);
+        test::writeFile(p, text);
+        JobConfig back;
+        std::vector<std::string> messages = loadProjectFile(back, p);
+        ASSERT_EQ(messages, std::vector<std::string>{}) << text;
+        ASSERT_EQ(configText(back), text);
+    }
+    EXPECT_GT(accepted, 30000);
+}
+
+} // namespace
+} // namespace cvl
+
+namespace cvl {
+namespace {
+
+// The temporary beside a file with the longest name a folder allows must
+// still fit in a name.
+TEST_F(ProjectFiles, LongestFileNameStillSaves)
+{
+    const std::string p = path(std::string(247, 'n') + ".corvel");
+    ASSERT_TRUE(saveProjectFile(JobConfig{}, p));
+    EXPECT_EQ(test::readFile(p), configText(JobConfig{}));
+    EXPECT_EQ(entries().size(), 1u);
 }
 
 } // namespace

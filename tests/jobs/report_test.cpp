@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "geometry/atomic_file_internal.h"
 #include "geometry/polygons.h"
 #include "geometry/stl.h"
 #include "jobs/export_step.h"
@@ -179,7 +184,89 @@ TEST(Export, FailedWriteStopsBeforeTheFinalLine)
         exportStep(JobConfig{}, r, dir.path.string(), [&](const std::string& l) { log.push_back(l); });
         FAIL() << "a report that cannot be written must fail the export";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + dir.file("informe.txt"));
+        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + dir.file("informe.txt") + " (es una carpeta)");
     }
     EXPECT_TRUE(log.empty());
 }
+
+namespace cvl {
+namespace {
+
+std::map<std::string, std::string> folderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = test::readFile(e.path().string());
+    return files;
+}
+
+std::string exportError(const JobConfig& config, const JobResult& r, const std::string& folder)
+{
+    try {
+        exportStep(config, r, folder, [](const std::string&) {});
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A disk that fills up during a re-export: every file of the earlier export
+// stays as it was, and no temporary is left.
+TEST(Export, ReexportOnAFullDiskLeavesTheEarlierExportWhole)
+{
+    test::TempDir dir;
+    JobResult first = sampleResult();
+    exportStep(JobConfig{}, first, dir.path.string(), [](const std::string&) {});
+    const auto before = folderContents(dir.path);
+
+    JobResult second = sampleResult();
+    second.split.pieces[0].meshOnBed = test::boxMesh({0, 0, 0}, {50, 60, 70});
+    second.split.pieces.push_back(second.split.pieces[1]);
+    second.split.pieces.back().name = "A03";
+    for (long long after : {0LL, 100LL, 700LL, 2000LL}) {
+        SCOPED_TRACE(after);
+        internal::failWritesAfter(after, ENOSPC);
+        const std::string error = exportError(JobConfig{}, second, dir.path.string());
+        internal::failWritesAfter(-1, 0);
+        EXPECT_NE(error.find("(disco lleno)"), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("No se puede escribir: " + dir.path.string() + "/", 0), 0u) << error;
+        EXPECT_EQ(folderContents(dir.path), before);
+    }
+    // With room again the new export replaces the old one.
+    exportStep(JobConfig{}, second, dir.path.string(), [](const std::string&) {});
+    EXPECT_EQ(readStl(dir.file("A01.stl")).size(), 12u);
+    EXPECT_TRUE(fs::exists(dir.file("A03.stl")));
+}
+
+// The board opened from the export folder must not be replaced by a piece,
+// whatever spelling of its path the configuration holds.
+TEST(Export, RefusesToReplaceTheBoardItCameFrom)
+{
+    test::TempDir dir;
+    const std::string board = dir.file("A01.stl");
+    test::writeFile(board, "tabla original");
+    fs::create_directory(dir.path / "sub");
+    for (const std::string& input : {board, dir.file("sub/../A01.stl")}) {
+        JobResult r = sampleResult();
+        JobConfig config;
+        config.input = input;
+        r.generatedWith.input = input;
+        EXPECT_EQ(exportError(config, r, dir.path.string()),
+                  "No se puede exportar: " + dir.file("A01.stl") + " reemplazaría la tabla abierta (" + input +
+                      "). Elige otra carpeta.");
+        EXPECT_EQ(test::readFile(board), "tabla original");
+        EXPECT_EQ(folderContents(dir.path).size(), 2u);   // the board and "sub"
+    }
+}
+
+TEST(Export, FolderThatCannotBeCreatedGivesASpanishMessage)
+{
+    test::TempDir dir;
+    test::writeFile(dir.file("archivo"), "x");
+    EXPECT_EQ(exportError(JobConfig{}, sampleResult(), dir.file("archivo/salida")),
+              "No se puede crear la carpeta: " + dir.file("archivo/salida") +
+                  " (una parte de la ruta no es una carpeta)");
+}
+
+} // namespace
+} // namespace cvl

@@ -95,6 +95,6 @@ TEST(Svg, UnwritablePathFails)
         writeSvg(path, {}, {}, {});
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + path);
+        EXPECT_EQ(std::string(e.what()), "No se puede escribir: " + path + " (la carpeta no existe)");
     }
 }
