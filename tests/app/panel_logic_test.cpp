@@ -3,6 +3,7 @@
 #include "app/board_facts.h"
 #include "app/structure_edits.h"
 #include "app/translate.h"
+#include "jobs/project_files.h"
 
 namespace cvl {
 namespace {
@@ -61,20 +62,11 @@ TEST(StructureEdits, RestoringDefaultsKeepsOnlyThePrinter)
     config.split = {{"prusa_mk4", 250, 210, 220}, 8, 3, false, 1.04};
     restoreStructureDefaults(config);
 
-    const StructureParams defaults;
-    EXPECT_EQ(config.params.stringer, defaults.stringer);
-    EXPECT_TRUE(config.params.extra_stringers.empty());
-    EXPECT_EQ(config.params.patternParams.pattern, defaults.patternParams.pattern);
-    EXPECT_TRUE(config.params.customFins.empty());
-    EXPECT_EQ(config.split.printer.name, "prusa_mk4");
-    EXPECT_EQ(config.split.printer.bedX, 250);
-    EXPECT_EQ(config.split.printer.bedY, 210);
-    EXPECT_EQ(config.split.printer.bedZ, 220);
-    EXPECT_EQ(config.split.margin, 3);
-    EXPECT_EQ(config.split.seam, 1.6);
-    EXPECT_TRUE(config.split.center_split);
-    EXPECT_EQ(config.split.density, 1.27);
-    EXPECT_EQ(config.input, "board.stl");
+    // Everything a project file holds is back to its default but the board and the printer.
+    JobConfig want;
+    want.input = "board.stl";
+    want.split.printer = {"prusa_mk4", 250, 210, 220};
+    EXPECT_EQ(configText(config), configText(want));
 }
 
 TEST(StructureEdits, TheSideStringerEditLeavesAtMostOneOffset)
