@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Sets up and builds (see setup.sh), then starts the program.
+# Sets up and builds (see setup.sh), then starts the program on FILE, or on
+# the sample board that the build makes when no argument is given.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./setup.sh
-if [ -x build/corvel ]; then
-  exec build/corvel "$@"
+if [ $# -eq 0 ]; then
+  exec build/corvel --open build/sample_board.stl
 fi
-echo "The window of the program is not built yet: see README.md." >&2
-exit 1
+exec build/corvel "$@"

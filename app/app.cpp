@@ -6,7 +6,12 @@ ImFont* headingFont = nullptr;
 
 App::App() : update(std::make_shared<UpdateState>()) {}
 
-App::~App() = default;
+// Shut-down joins the job first; this only guards a path that did not, since a
+// joinable thread would end the program here.
+App::~App()
+{
+    if (jobThread.joinable()) jobThread.join();
+}
 
 void App::markEdited(double now)
 {

@@ -1,8 +1,40 @@
 #include "app/app.h"
+#include "app/settings.h"
+#include "app/translate.h"
 
 namespace cvl {
 
-void App::loadSettings() {}
-void App::saveSettings() {}
+namespace {
+
+Settings settingsOf(const App& app)
+{
+    Settings s;
+    s.language = uiLanguage();
+    s.notifyUpdates = app.notifyUpdates;
+    s.blockMin = app.blockMin;
+    s.blockUrl = app.blockUrl;
+    s.blockMsg = app.blockMsg;
+    return s;
+}
+
+} // namespace
+
+void App::loadSettings()
+{
+    if (settingsPath.empty()) return;
+    const Settings s = readSettingsFile(settingsPath, settingsOf(*this));
+    uiLanguage() = s.language;
+    notifyUpdates = s.notifyUpdates;
+    blockMin = s.blockMin;
+    blockUrl = s.blockUrl;
+    blockMsg = s.blockMsg;
+}
+
+// A file that cannot be written is not reported: the values stay in effect for this run.
+void App::saveSettings()
+{
+    if (settingsPath.empty()) return;
+    writeSettingsFile(settingsPath, settingsOf(*this));
+}
 
 } // namespace cvl

@@ -1,10 +1,22 @@
 // The command line: what each option asks for, read without side effects.
+// Numbers are range-checked: a value out of range counts as not given.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "geometry/records.h"
+
 namespace cvl {
+
+// Largest window side accepted from "--size", in pixels.
+inline constexpr int maxWindowSide = 16384;
+// Largest frame count of a screenshot run.
+inline constexpr int maxShotFrames = 10000;
+// Largest |value| accepted for "--spin" (degrees) and the "--cam" fields.
+inline constexpr float maxSpinDegrees = 36000;
+inline constexpr float maxCameraField = 1e6f;
 
 struct CommandLine {
     bool clean = false;
@@ -14,15 +26,19 @@ struct CommandLine {
     std::vector<std::string> sets;     // "--set" values in order
     int select = -1;
     std::string view = "3d";
-    float explode = 0;
+    float explode = 0;                 // 0..1
     bool langGiven = false;
     int lang = 0;                      // uiLanguage index
     int frames = 1;
-    float spin = 360;
+    float spin = 360;                  // degrees
     float explodeTo = -1;              // negative: no interpolation
-    int width = 1600, height = 950;
+    int width = 1600, height = 950;    // pixels; 0 or below: no window can be opened
     std::string focus;                 // window id with "###" in front, or empty
-    std::string cam;
+    std::string cam;                   // "--cam" as given; empty when not given
+    // "--cam" read as yaw, pitch, distance (degrees, mm) and target x, y, z
+    // (mm); fields that do not parse or are out of range are 0, as are all
+    // fields after the first such one.
+    std::array<float, 6> camValues{0, 0, 0, 0, 0, 0};
     bool showBoard = true;
     bool boardOnly = false;
     std::string positional;            // last plain argument, when no "--open"
@@ -32,5 +48,9 @@ struct CommandLine {
 
 // `args` are the UTF-8 arguments without the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// Applies "--set key=value" pairs in order, split at the first "="; a pair
+// without "=", or one the key setter rejects, changes nothing and says nothing.
+void applySetOptions(JobConfig& config, const std::vector<std::string>& sets);
 
 } // namespace cvl

@@ -1,15 +1,129 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/frame_rules.h"
+#include "app/job_runner_internal.h"
+#include "geometry/mesh_ops.h"
+#include "jobs/export_step.h"
+#include "jobs/generate_step.h"
+#include "jobs/import_step.h"
+
 namespace cvl {
 
-void App::start(Task, const std::string&) {}
+namespace internal {
+std::function<std::thread(std::function<void()>)> startJobThread = [](std::function<void()> body) {
+    return std::thread(std::move(body));
+};
+std::function<void(Task)> beforeJobSteps;
+} // namespace internal
+
+namespace {
+
+// Every log line is also written to standard error when CVL_LOG_STDERR=1.
+bool logToStderr()
+{
+    static const bool on = [] {
+        const char* v = std::getenv("CVL_LOG_STDERR");
+        return v && std::strcmp(v, "1") == 0;
+    }();
+    return on;
+}
+
+} // namespace
+
+void App::start(Task task, const std::string& label)
+{
+    if (busy.load()) return;
+    // A job that finished after this frame took results must not be missed:
+    // the new job captures whatever result is the latest.
+    takeJobResult();
+    if (jobThread.joinable()) jobThread.join();
+    busy.exchange(true);
+    jobLabel = label;
+    JobData data{task, config, current, exportFolder};
+    try {
+        jobThread = internal::startJobThread([this, data = std::move(data)]() mutable { runJob(std::move(data)); });
+    } catch (const std::system_error& e) {
+        log(std::string("Error: No se pudo iniciar el trabajo: ") + e.what());
+        ++jobFailures;
+        busy.exchange(false);
+    }
+}
+
+void App::runJob(JobData data)
+{
+    const LogSink sink = [this](const std::string& line) { jobLog(line); };
+    const auto fail = [this](const std::string& message) {
+        log("Error: " + message);
+        ++jobFailures;
+    };
+    try {
+        if (internal::beforeJobSteps) internal::beforeJobSteps(data.task);
+        if (data.task == Task::Export) {
+            if (!data.captured) throw std::runtime_error("No hay piezas que exportar.");
+            exportStep(data.config, *data.captured, data.exportFolder, sink);
+        } else {
+            auto result = std::make_shared<JobResult>();
+            const bool reuseBoard = data.task == Task::Generate && data.captured;
+            if (reuseBoard) result->board = data.captured->board;
+            else loadBoardStep(data.config, *result, sink);
+            if (data.task == Task::Generate) generateStep(data.config, *result, sink);
+            std::lock_guard<std::mutex> lock(mutex);
+            pending = std::move(result);
+            boardReloaded = !reuseBoard;
+        }
+    } catch (const std::exception& e) {
+        fail(e.what());
+    } catch (...) {
+        // Not ours to rethrow: an exception leaving the thread would end the program.
+        fail("fallo interno desconocido.");
+    }
+    busy.exchange(false);
+}
+
 void App::log(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(mutex);
     logLines.push_back(line);
+    if (logToStderr()) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    }
 }
+
 void App::jobLog(const std::string& line) { log(line); }
-void App::takeJobResult() {}
-void App::runJob(JobData) {}
+
+void App::takeJobResult()
+{
+    std::shared_ptr<JobResult> taken;
+    bool reloaded = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!pending) return;
+        taken = std::move(pending);
+        pending.reset();
+        reloaded = boardReloaded;
+    }
+    current = std::move(taken);
+    if (reloaded) {
+        buildDisplayList(boardDrawable, boardMesh(current->board));
+        distance = framingDistance(current->board.length);
+        panX = panY = 0;
+    }
+    for (MeshDrawable& d : pieceDrawables)
+        deleteDisplayList(d);
+    const auto& pieces = current->split.pieces;
+    pieceDrawables.assign(pieces.size(), MeshDrawable{});
+    for (size_t i = 0; i < pieces.size(); ++i)
+        buildDisplayList(pieceDrawables[i], pieces[i].meshInBoard);
+    selected = std::min(selected, int(pieces.size()) - 1);
+    bedDrawablePiece = -2;
+}
 
 } // namespace cvl

@@ -1,8 +1,15 @@
 // The fixed window layout: panels that share an area are tabs of one host
-// window; the free centre is the 3-D view.
+// window placed from the main viewport each frame; the free centre is the
+// 3-D view.
 #pragma once
 
+#include "app/frame_rules.h"
+
 namespace cvl {
+
+// Places the areas for this frame from the main viewport (interface pixels)
+// and returns the centre, the 3-D view. Call once per frame before the panels.
+Rect beginLayoutFrame();
 
 // Begins a panel as a tab of its area. `id` is the panel's fixed identifier
 // ("###project"), the same in every language. True when the panel's tab is

@@ -1,7 +1,37 @@
 #include "app/app.h"
 
+#include <imgui.h>
+
+#include "app/layout.h"
+#include "app/log_line.h"
+
 namespace cvl {
 
-void App::drawLogPanel() {}
+namespace {
+
+const ImVec4 errorColour{1, 0.45f, 0.35f, 1};
+// Closer to the bottom than this (pixels) counts as following the end.
+constexpr float followSlack = 5;
+
+} // namespace
+
+void App::drawLogPanel()
+{
+    if (!beginPanel("Registro", "###log")) return;
+    {
+        // Held for the whole drawing: a job that logs now waits for the panel.
+        std::lock_guard<std::mutex> lock(mutex);
+        ImGui::PushTextWrapPos(0.0f);   // long paths wrap instead of running off the strip
+        for (const std::string& line : logLines) {
+            const bool error = isErrorLine(line);
+            if (error) ImGui::PushStyleColor(ImGuiCol_Text, errorColour);
+            ImGui::TextUnformatted(line.data(), line.data() + line.size());
+            if (error) ImGui::PopStyleColor();
+        }
+        ImGui::PopTextWrapPos();
+    }
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - followSlack) ImGui::SetScrollHereY(1.0f);
+    endPanel();
+}
 
 } // namespace cvl

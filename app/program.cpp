@@ -1,13 +1,287 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "app/app.h"
+#include "app/command_line.h"
+#include "app/frame_rules.h"
+#include "app/layout.h"
+#include "app/program_internal.h"
+#include "app/screenshot.h"
+#include "app/settings.h"
+#include "app/theme.h"
+#include "app/translate.h"
+#include "structure/catalogue.h"
 
 namespace cvl {
 
-int runProgram(const std::vector<std::string>&)
+namespace {
+
+// Both languages, always: the interface is not up yet to choose one.
+constexpr const char* windowFailure =
+    "No se pudo abrir la ventana con OpenGL 3.0. Actualiza el controlador de la tarjeta gráfica.\n\n"
+    "Could not open an OpenGL 3.0 window. Please update your graphics driver.\n";
+
+constexpr const char* windowTitle = "Corvel Studio 1.0.0";
+constexpr const char* layoutFileName = "layout_v4.ini";
+constexpr const char* settingsFileName = "settings.ini";
+constexpr const char* initialPrinter = "bambu_x1";
+
+constexpr const char* bodyFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* headingFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float bodyFontSize = 16.5f;
+constexpr float headingFontSize = 22;
+// Latin-1, the French ligatures, general punctuation and arrows.
+constexpr ImWchar glyphRanges[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2010, 0x2027, 0x2190, 0x21FF, 0};
+
+// Everything start-up leaves for the loop and shut-down.
+struct Session {
+    CommandLine options;
+    ShotRun run;
+    // Dear ImGui keeps a pointer to the layout path until its context is destroyed.
+    std::string layoutPath;
+    bool firstStart = false;
+};
+
+int windowFailed()
 {
-    std::fputs("not built yet\n", stderr);
+    std::fputs(windowFailure, stderr);
     return 1;
 }
+
+void storeDroppedFile(GLFWwindow* window, int count, const char** paths)
+{
+    if (count <= 0) return;
+    auto* app = static_cast<App*>(glfwGetWindowUserPointer(window));
+    app->pendingFile = paths[0];
+}
+
+void setWindowHints(bool screenshot)
+{
+    glfwWindowHint(GLFW_SAMPLES, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_MAXIMIZED, screenshot ? GLFW_FALSE : GLFW_TRUE);
+    if (screenshot) {
+        glfwWindowHint(GLFW_FOCUSED, GLFW_FALSE);
+        glfwWindowHint(GLFW_FOCUS_ON_SHOW, GLFW_FALSE);
+    }
+}
+
+// Layout and settings files in the per-user folder; without one, Dear ImGui
+// keeps its own default file and no settings are kept.
+void openUserFiles(App& app, Session& s)
+{
+    const std::filesystem::path folder = createUserFolder();
+    if (folder.empty()) return;
+    s.layoutPath = (folder / layoutFileName).string();
+    std::error_code ec;
+    s.firstStart = !std::filesystem::exists(s.layoutPath, ec);
+    ImGui::GetIO().IniFilename = s.layoutPath.c_str();
+    app.settingsPath = (folder / settingsFileName).string();
+    app.loadSettings();
+    // A capture run reads the user's settings but never writes them.
+    if (s.options.screenshot()) app.settingsPath.clear();
+}
+
+void loadFonts(float scale)
+{
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontConfig config;
+    config.OversampleH = 2;
+    std::error_code ec;
+    if (std::filesystem::exists(bodyFont, ec))
+        io.Fonts->AddFontFromFileTTF(bodyFont, bodyFontSize * scale, &config, glyphRanges);
+    else
+        io.Fonts->AddFontDefault();
+    if (std::filesystem::exists(headingFontFile, ec))
+        headingFont = io.Fonts->AddFontFromFileTTF(headingFontFile, headingFontSize * scale, &config, glyphRanges);
+}
+
+void setInitialPrinter(App& app)
+{
+    PrinterPreset preset{initialPrinter, 256, 256, 256};
+    findPrinterPreset(initialPrinter, preset);
+    app.config.split.printer = preset;
+}
+
+void startFirstBoard(App& app, const CommandLine& options)
+{
+    if (!options.open.empty()) {
+        app.config.input = options.open;
+        app.start(Task::Import, translate("Importando tabla..."));
+    } else if (!options.positional.empty()) {
+        app.pendingFile = options.positional;
+    }
+}
+
+void restoreVersionBlock(App& app, bool screenshot)
+{
+    app.blocked = !screenshot && !app.blockMin.empty() && isNewerVersion(app.blockMin, programVersion);
+}
+
+void moveCameraByMouse(App& app)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    const Rect view{app.viewRect[0], app.viewRect[1], app.viewRect[2], app.viewRect[3]};
+    if (io.WantCaptureMouse || !view.contains(io.MousePos.x, io.MousePos.y)) return;
+    MouseMove move;
+    move.dx = io.MouseDelta.x;
+    move.dy = io.MouseDelta.y;
+    move.orbit = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
+    move.pan = ImGui::IsMouseDragging(ImGuiMouseButton_Right) || ImGui::IsMouseDragging(ImGuiMouseButton_Middle);
+    move.wheel = io.MouseWheel;
+    CameraPose pose{app.yaw, app.pitch, app.distance, app.panX, app.panY, app.ortho};
+    pose = moveCamera(pose, move);
+    app.yaw = pose.yaw;
+    app.pitch = pose.pitch;
+    app.distance = pose.distance;
+    app.panX = pose.panX;
+    app.panY = pose.panY;
+    app.ortho = pose.ortho;
+}
+
+void drawInterface(App& app, const Session& s)
+{
+    if (s.options.clean) {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        app.viewRect = {0, 0, size.x, size.y};
+        return;
+    }
+    const Rect centre = beginLayoutFrame();
+    app.viewRect = {centre.x, centre.y, centre.width, centre.height};
+    app.drawProjectPanel();
+    app.drawStructurePanel();
+    app.drawFinsPanel();
+    app.drawPrinterPanel();
+    app.drawPiecesPanel();
+    app.drawLogPanel();
+    app.drawCreditsPanel();
+    if (app.blocked) app.drawBlockedPopup();
+    app.drawViewOverlays();
+    moveCameraByMouse(app);
+}
+
+void renderFrame(App& app, Session& s)
+{
+    ImGui::Render();
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(app.window, &fbw, &fbh);
+    glViewport(0, 0, fbw, fbh);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const ImVec2 fbScale = ImGui::GetIO().DisplayFramebufferScale;
+    app.drawScene(fbw, fbh, fbScale.x, fbScale.y);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (s.options.screenshot()) screenshotStep(app, s.options, s.run, fbw, fbh);
+}
+
+// One frame; false when the window was minimised and nothing was drawn.
+bool runFrame(App& app, Session& s, const ProgramHooks& hooks)
+{
+    glfwPollEvents();
+    if (glfwGetWindowAttrib(app.window, GLFW_ICONIFIED)) {
+        if (!s.options.screenshot()) {
+            glfwWaitEvents();
+            return false;
+        }
+        glfwRestoreWindow(app.window);
+    }
+    app.takeJobResult();
+    if (shouldOpenPending(app.pendingFile, app.busy, app.blocked)) {
+        app.openPath(app.pendingFile);
+        app.pendingFile.clear();
+    }
+    app.pollUpdateStatus();
+    if (shouldRegenerate(app.autoRegenerate, app.dirty, app.busy, app.current != nullptr, ImGui::GetTime(),
+                         app.lastEdit)) {
+        app.dirty = false;
+        app.start(Task::Generate, translate("Regenerando..."));
+    }
+    if (hooks.everyFrame) hooks.everyFrame(app);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    if (s.firstStart && !s.options.clean) bringPanelToFront("###project");
+    s.firstStart = false;
+    drawInterface(app, s);
+    renderFrame(app, s);
+    return true;
+}
+
+void shutDown(App& app, const ProgramHooks& hooks)
+{
+    // Jobs cannot be cancelled: closing the window waits for the running one.
+    if (app.jobThread.joinable()) app.jobThread.join();
+    if (hooks.afterJoin) hooks.afterJoin(app);
+    finishUpdateChecks();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();   // writes the layout file
+    glfwDestroyWindow(app.window);
+    app.window = nullptr;
+    glfwTerminate();
+}
+
+} // namespace
+
+int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
+{
+    Session s;
+    s.options = parseCommandLine(args);
+    const bool screenshot = s.options.screenshot();
+    initUpdateChecks();
+    if (!glfwInit()) return windowFailed();
+    setWindowHints(screenshot);
+    auto app = std::make_unique<App>();
+    if (s.options.width > 0 && s.options.height > 0)
+        app->window = glfwCreateWindow(s.options.width, s.options.height, windowTitle, nullptr, nullptr);
+    if (!app->window) {
+        glfwTerminate();
+        return windowFailed();
+    }
+    glfwSetWindowUserPointer(app->window, app.get());
+    glfwSetDropCallback(app->window, storeDroppedFile);
+    glfwMakeContextCurrent(app->window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    openUserFiles(*app, s);
+    float scaleX = 1, scaleY = 1;
+    glfwGetWindowContentScale(app->window, &scaleX, &scaleY);
+    const float scale = std::max(1.0f, scaleX);
+    loadFonts(scale);
+    applyTheme(scale);
+    ImGui_ImplGlfw_InitForOpenGL(app->window, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+
+    setInitialPrinter(*app);
+    if (s.options.langGiven) uiLanguage() = s.options.lang;
+    app->log(translate("Corvel Studio listo. Abre una tabla (STL o Shape3d .s3dx)."));
+    applySetOptions(app->config, s.options.sets);
+    startFirstBoard(*app, s.options);
+    restoreVersionBlock(*app, screenshot);
+    if (!screenshot || s.options.updates) startUpdateCheck(app->update);
+
+    while (!glfwWindowShouldClose(app->window))
+        if (runFrame(*app, s, hooks)) glfwSwapBuffers(app->window);
+
+    shutDown(*app, hooks);
+    app.reset();
+    return screenshot ? s.run.exitCode : 0;
+}
+
+int runProgram(const std::vector<std::string>& args) { return runProgram(args, ProgramHooks{}); }
 
 } // namespace cvl

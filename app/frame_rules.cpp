@@ -1,0 +1,82 @@
+#include "app/frame_rules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cvl {
+
+namespace {
+
+// Mouse camera: degrees per pixel of orbit, distance share per pixel of pan,
+// zoom factor per wheel step.
+constexpr float orbitPerPixel = 0.35f;
+constexpr float panPerPixel = 0.0012f;
+constexpr float zoomPerStep = 0.88f;
+constexpr float minPitch = -180, maxPitch = 0;
+constexpr float minDistance = 80, maxDistance = 20000;
+
+// Framing after an import: a multiple of the board length, never closer than
+// for a short board.
+constexpr double framingFactor = 1.7;
+constexpr double framingMinLength = 600;
+
+// Shares of the layout, as fractions of the viewport.
+constexpr float leftShare = 0.23f, leftTopShare = 0.37f;
+constexpr float rightShareOfRest = 0.25f, rightTopShare = 0.42f;
+constexpr float logShare = 0.16f;
+
+} // namespace
+
+bool shouldRegenerate(bool autoRegenerate, bool dirty, bool busy, bool hasResult, double now,
+                      double lastEdit)
+{
+    return autoRegenerate && dirty && !busy && hasResult && now - lastEdit > regenerateDelay;
+}
+
+bool shouldOpenPending(const std::string& pendingFile, bool busy, bool blocked)
+{
+    return !pendingFile.empty() && !busy && !blocked;
+}
+
+float framingDistance(double boardLength)
+{
+    return float(framingFactor * std::max(framingMinLength, boardLength));
+}
+
+CameraPose moveCamera(CameraPose pose, const MouseMove& move)
+{
+    if (move.orbit) {
+        pose.yaw += orbitPerPixel * move.dx;
+        pose.pitch = std::clamp(pose.pitch + orbitPerPixel * move.dy, minPitch, maxPitch);
+        pose.ortho = false;
+    }
+    if (move.pan) {
+        pose.panX -= panPerPixel * pose.distance * move.dx;
+        pose.panY += panPerPixel * pose.distance * move.dy;
+    }
+    if (move.wheel != 0)
+        pose.distance = std::clamp(pose.distance * std::pow(zoomPerStep, move.wheel), minDistance, maxDistance);
+    return pose;
+}
+
+LayoutRects layoutRects(float x, float y, float w, float h)
+{
+    const float leftW = std::round(leftShare * w);
+    const float rightW = std::round(rightShareOfRest * (w - leftW));
+    const float centreW = w - leftW - rightW;
+    const float leftTopH = std::round(leftTopShare * h);
+    const float rightTopH = std::round(rightTopShare * h);
+    const float logH = std::round(logShare * h);
+    const float rightX = x + leftW + centreW;
+
+    LayoutRects r;
+    r.areas[int(LayoutArea::LeftTop)] = {x, y, leftW, leftTopH};
+    r.areas[int(LayoutArea::LeftBottom)] = {x, y + leftTopH, leftW, h - leftTopH};
+    r.areas[int(LayoutArea::RightTop)] = {rightX, y, rightW, rightTopH};
+    r.areas[int(LayoutArea::RightBottom)] = {rightX, y + rightTopH, rightW, h - rightTopH};
+    r.areas[int(LayoutArea::LogStrip)] = {x + leftW, y + h - logH, centreW, logH};
+    r.centre = {x + leftW, y, centreW, h - logH};
+    return r;
+}
+
+} // namespace cvl

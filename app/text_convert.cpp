@@ -1,0 +1,79 @@
+#include "app/text_convert.h"
+
+namespace cvl {
+
+namespace {
+
+constexpr char32_t replacement = 0xFFFD;
+
+bool isScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// Decodes one character at s[i] and advances i past it; an invalid sequence
+// gives U+FFFD and advances past its longest valid start (at least one byte).
+char32_t decodeUtf8(const std::string& s, size_t end, size_t& i)
+{
+    const unsigned char lead = static_cast<unsigned char>(s[i++]);
+    if (lead < 0x80) return lead;
+    int extra;
+    char32_t c, min;
+    if (lead >= 0xC2 && lead <= 0xDF) extra = 1, c = lead & 0x1F, min = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, c = lead & 0x0F, min = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, c = lead & 0x07, min = 0x10000;
+    else return replacement;
+    for (int k = 0; k < extra; ++k) {
+        if (i >= end) return replacement;
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if ((b & 0xC0) != 0x80) return replacement;
+        const char32_t next = (c << 6) | (b & 0x3F);
+        // Overlong forms, surrogates and values past U+10FFFF show on the
+        // second byte already; stop there.
+        if (k == 0 && ((next << (6 * (extra - 1))) < min || !isScalar(next << (6 * (extra - 1)))))
+            return replacement;
+        c = next;
+        ++i;
+    }
+    return c;
+}
+
+} // namespace
+
+std::string utf8FromWide(const std::wstring& wide)
+{
+    std::string out;
+    for (wchar_t w : wide) {
+        if (w == 0) break;
+        const char32_t c = static_cast<char32_t>(w);
+        appendUtf8(out, isScalar(c) ? c : replacement);
+    }
+    return out;
+}
+
+std::wstring wideFromUtf8(const std::string& utf8)
+{
+    const size_t end = utf8.find('\0') == std::string::npos ? utf8.size() : utf8.find('\0');
+    std::wstring out;
+    for (size_t i = 0; i < end;)
+        out += static_cast<wchar_t>(decodeUtf8(utf8, end, i));
+    return out;
+}
+
+} // namespace cvl

@@ -1,0 +1,72 @@
+// The whole program in a window under a virtual display.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app.h"
+#include "app/program_internal.h"
+#include "geometry/stl.h"
+#include "import/board_fixtures.h"
+#include "support/process_run.h"
+#include "support/temp_dir.h"
+
+namespace cvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProgramWindow, ClosingTheWindowDuringAGenerationWaitsForItAndExitsWithZero)
+{
+    test::TempDir dir;
+    const std::string board = dir.file("board.stl");
+    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
+
+    bool closedWhileBusy = false, busyAfterJoin = true;
+    size_t piecesHandedOver = 0;
+    std::vector<std::string> log;
+    ProgramHooks hooks;
+    hooks.everyFrame = [&](App& app) {
+        if (closedWhileBusy || !app.current || app.busy) return;
+        app.start(Task::Generate, "Generando estructura...");
+        closedWhileBusy = app.busy;
+        glfwSetWindowShouldClose(app.window, GLFW_TRUE);
+    };
+    hooks.afterJoin = [&](App& app) {
+        busyAfterJoin = app.busy;
+        std::lock_guard<std::mutex> lock(app.mutex);
+        if (app.pending) piecesHandedOver = app.pending->split.pieces.size();
+        log = app.logLines;
+    };
+    const int code = runProgram({"--lang", "en", "--set", "pattern=none", "--open", board}, hooks);
+
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(closedWhileBusy);
+    EXPECT_FALSE(busyAfterJoin);
+    EXPECT_GT(piecesHandedOver, 0u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Corvel Studio ready. Open a board (STL or Shape3d .s3dx).");
+    for (const std::string& line : log)
+        EXPECT_NE(line.rfind("Error", 0), 0u) << line;
+
+    // The layout is kept; the settings are written only when they change.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(fs::exists(fs::path(config) / "Corvel" / "layout_v4.ini"));
+    EXPECT_FALSE(fs::exists(fs::path(config) / "Corvel" / "settings.ini"));
+}
+
+TEST(ProgramWindow, ASizeOfZeroGivesTheWindowMessageAndExitCodeOne)
+{
+    for (const char* size : {"0x600", "800x-5"}) {
+        SCOPED_TRACE(size);
+        const auto r = test::runProcess({CVL_BUILD_DIR "/corvel", "--size", size}, {}, {});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.errors.find("Could not open an OpenGL 3.0 window."), std::string::npos) << r.errors;
+    }
+}
+
+} // namespace
+} // namespace cvl
