@@ -83,6 +83,23 @@ TEST(DialogActions, AStructureExportedAndImportedThroughTheDialogKeepsItsKeys)
     EXPECT_EQ(other.config.split.printer.name, "mine");
 }
 
+TEST(DialogActions, ABoardChosenInTheDialogIsImported)
+{
+    const std::string board = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
+    if (!fs::exists(board)) GTEST_SKIP() << "no real boards here";
+    DialogAnswering dialog(board);
+    App app;
+    app.config.params.customFins.push_back(FinBox{"hand"});
+    openBoardByDialog(app);
+    EXPECT_EQ(app.jobLabel, "Importando tabla...");
+    settle(app);
+    std::lock_guard<std::mutex> lock(app.mutex);
+    ASSERT_NE(app.pending, nullptr);
+    EXPECT_NEAR(app.pending->board.length, 1879.4, 2);
+    EXPECT_EQ(app.config.input, board);
+    EXPECT_TRUE(app.config.params.customFins.empty());
+}
+
 TEST(DialogActions, ACancelledDialogChangesNothing)
 {
     DialogAnswering dialog("");

@@ -95,6 +95,7 @@ TEST(OpenPath, AnUnreadableProjectLogsOneErrorAndStartsNoJob)
     app.openPath(path);
     EXPECT_FALSE(app.busy.load());
     EXPECT_FALSE(app.jobThread.joinable());
+    EXPECT_EQ(app.jobLabel, "");
     EXPECT_EQ(errorLines(app), 1u);
     EXPECT_EQ(app.projectPath, path);
     EXPECT_EQ(configText(app.config), configText(JobConfig{}));
@@ -127,18 +128,46 @@ TEST(OpenPath, OpeningABoardClearsTheHandEditedFins)
     EXPECT_EQ(app.config.params.stringer, 9);
 }
 
-TEST(OpenPath, AStructureFileMarksAnEditOnlyWithAModelLoaded)
+TEST(OpenPath, AStructureFileRegeneratesAtOnceOnlyWithAModelAndNoAutomaticRegeneration)
 {
     test::TempDir dir;
     const std::string path = dir.file("s.corvels");
     test::writeFile(path, "# Corvel structure\nstringer = 6\n");
-    for (bool loaded : {false, true}) {
+    struct Case {
+        bool loaded, automatic;
+        bool dirty;
+        const char* label;
+    } cases[] = {
+        {false, false, false, ""},
+        {false, true, false, ""},
+        {true, true, true, ""},   // the frame loop regenerates after the pause
+        {true, false, true, "Generando estructura..."},
+    };
+    for (const auto& c : cases) {
         App app;
-        if (loaded) app.current = std::make_shared<JobResult>();
+        app.autoRegenerate = c.automatic;
+        if (c.loaded) app.current = std::make_shared<JobResult>();
         app.openPath(path);
         settle(app);
         EXPECT_EQ(app.config.params.stringer, 6);
-        EXPECT_EQ(app.dirty, loaded);
+        EXPECT_EQ(app.dirty, c.dirty);
+        EXPECT_EQ(app.jobLabel, c.label);
+    }
+}
+
+TEST(OpenPath, BoardsAndProjectsNamingABoardStartAnImport)
+{
+    test::TempDir dir;
+    const std::string project = dir.file("p.corvel");
+    test::writeFile(project, "# Corvel project\ninput = " + dir.file("gone.stl") + "\nstringer = 7\n");
+    for (const std::string& path : {project, dir.file("gone.stl")}) {
+        App app;
+        app.openPath(path);
+        EXPECT_EQ(app.jobLabel, "Importando tabla...") << path;
+        settle(app);
+        // The import fails in its own step; the configuration stays as opened.
+        EXPECT_EQ(errorLines(app), 1u) << path;
+        EXPECT_EQ(app.config.input, dir.file("gone.stl"));
     }
 }
 
