@@ -53,14 +53,25 @@ void drawUpdateNotice(const App& app)
     }
 }
 
+// Room the combo needs to show `name` whole, with its arrow.
+float languageComboWidth(const char* name)
+{
+    return ImGui::CalcTextSize(name).x + ImGui::GetFrameHeight() + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
 void drawLanguageRow(App& app)
 {
     const char* manualLabel = translate("Manual de uso");
     const ImGuiStyle& style = ImGui::GetStyle();
     const float buttonWidth = ImGui::CalcTextSize(manualLabel).x + 2 * style.FramePadding.x;
-    ImGui::SetNextItemWidth(-(languageGap + buttonWidth + style.ItemSpacing.x));
+    const float labelWidth = std::max(languageGap, ImGui::CalcTextSize(translate("Idioma")).x + style.ItemInnerSpacing.x);
     int language = uiLanguage();
     const int shown = std::clamp(language, 0, int(uiLanguages.size()) - 1);
+    // The manual button goes under the combo when both would not fit on one line.
+    const float besideButton = buttonWidth + style.ItemSpacing.x;
+    const bool oneLine = ImGui::GetContentRegionAvail().x - labelWidth - besideButton >=
+                         languageComboWidth(uiLanguages[size_t(shown)].name);
+    ImGui::SetNextItemWidth(-(labelWidth + (oneLine ? besideButton : 0)));
     if (ImGui::BeginCombo(translate("Idioma"), uiLanguages[size_t(shown)].name)) {
         for (int i = 0; i < int(uiLanguages.size()); ++i)
             if (ImGui::Selectable(uiLanguages[size_t(i)].name, i == language)) language = i;
@@ -70,7 +81,7 @@ void drawLanguageRow(App& app)
         uiLanguage() = language;
         app.saveSettings();
     }
-    ImGui::SameLine();
+    if (oneLine) ImGui::SameLine();
     if (ImGui::Button(manualLabel)) shellOpen(manualTarget(executableDir(), uiLanguage(), siteRoot()));
 }
 
@@ -78,10 +89,12 @@ void drawFileButtons(App& app)
 {
     ImGui::BeginDisabled(app.busy.load());
     if (ImGui::Button(translate("Abrir tabla...  (STL / Shape3d .s3dx)"), ImVec2(-1, 0))) openBoardByDialog(app);
-    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2;
-    if (ImGui::Button(translate("Abrir proyecto..."), ImVec2(half, 0))) openProjectByDialog(app);
-    ImGui::SameLine();
-    if (ImGui::Button(translate("Guardar proyecto..."), ImVec2(half, 0))) saveProjectByDialog(app);
+    const char* openLabel = translate("Abrir proyecto...");
+    const char* saveLabel = translate("Guardar proyecto...");
+    const ButtonPairLayout pair = buttonPairLayout(openLabel, saveLabel);
+    if (ImGui::Button(openLabel, ImVec2(pair.width, 0))) openProjectByDialog(app);
+    if (pair.sameLine) ImGui::SameLine();
+    if (ImGui::Button(saveLabel, ImVec2(pair.width, 0))) saveProjectByDialog(app);
     ImGui::EndDisabled();
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 
 #include <imgui.h>
@@ -73,8 +74,11 @@ const std::vector<ComboItem> patternItems = {
 const std::vector<ComboItem> styleItems = {{"ibeam", "Vigas en I (pestañas + postes)"}, {"solid", "Macizas"}};
 const std::vector<ComboItem> railItems = {{"solid", "Macizo"}, {"hollow", "Hueco (doble pared)"}, {"truss", "Celosía"}};
 
-// Width of the pane: label column of the rest of the panel.
-constexpr float itemWidth = -140;
+// Labels sit right of the fields: the column is at least this wide, more
+// when a translated label needs it, but leaves the fields this share.
+constexpr float minLabelColumn = 140;
+constexpr float maxLabelShare = 0.6f;
+const char* const otherLabels[] = {"Patrón", "Paredes", "Relajación", "Tipo de canto", "Largueros laterales a (mm)"};
 // The seed field leaves room for its buttons and "Otra".
 constexpr float seedFieldMargin = 240;
 
@@ -85,6 +89,22 @@ std::vector<ComboItem> translated(const std::vector<ComboItem>& items)
     for (auto& item : out)
         if (item.second != "Voronoi") item.second = translate(item.second.c_str());
     return out;
+}
+
+float labelColumnWidth()
+{
+    float widest = 0;
+    const auto fit = [&](const char* label) { widest = std::max(widest, ImGui::CalcTextSize(translate(label)).x); };
+    for (auto rows : {std::span<const DragRow>(cellRows), std::span<const DragRow>(gradientRows),
+                      std::span<const DragRow>(diamondRows), std::span<const DragRow>(flowRows),
+                      std::span<const DragRow>(ibeamRows), std::span<const DragRow>(railWidthRows),
+                      std::span<const DragRow>(railWallRows), std::span<const DragRow>(skinRows),
+                      std::span<const DragRow>(stringerRows)})
+        for (const DragRow& row : rows) fit(row.label);
+    for (const char* label : otherLabels) fit(label);
+    const float wanted = widest + ImGui::GetStyle().ItemInnerSpacing.x;
+    const float most = std::max(minLabelColumn, ImGui::GetContentRegionAvail().x * maxLabelShare);
+    return std::clamp(wanted, minLabelColumn, most);
 }
 
 bool drawDrags(std::span<const DragRow> rows, StructureParams& params)
@@ -124,15 +144,17 @@ bool drawSideStringer(StructureParams& params)
 bool drawStructureFileButtons(App& app)
 {
     bool changed = false;
-    const float half = (ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ItemSpacing.x) / 2;
+    const char* importLabel = translate("Importar estructura...");
+    const char* exportLabel = translate("Exportar estructura...");
+    const ButtonPairLayout pair = buttonPairLayout(importLabel, exportLabel);
     ImGui::BeginDisabled(app.busy.load());
-    if (ImGui::Button(translate("Importar estructura..."), ImVec2(half, 0))) changed = importStructureByDialog(app);
+    if (ImGui::Button(importLabel, ImVec2(pair.width, 0))) changed = importStructureByDialog(app);
     ImGui::EndDisabled();
     // Disabled items report no hover, so the tip stays away while busy.
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", translate("Aplica una estructura guardada (o la de un proyecto) a la tabla abierta."));
-    ImGui::SameLine();
-    if (ImGui::Button(translate("Exportar estructura..."), ImVec2(half, 0))) exportStructureByDialog(app);
+    if (pair.sameLine) ImGui::SameLine();
+    if (ImGui::Button(exportLabel, ImVec2(pair.width, 0))) exportStructureByDialog(app);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("%s", translate("Guarda solo la estructura (patrón, paredes, canto, largueros, quillas y "
                                           "tapones) para usarla con otras tablas."));
@@ -153,7 +175,7 @@ void App::drawStructurePanel()
 
     StructureParams& p = config.params;
     PatternParams& pattern = p.patternParams;
-    ImGui::PushItemWidth(itemWidth);
+    ImGui::PushItemWidth(-labelColumnWidth());
     sectionHeading("Patrón interior");
     changed |= keyCombo(translate("Patrón"), pattern.pattern, translated(patternItems));
     changed |= keyCombo(translate("Paredes"), p.style, translated(styleItems));
