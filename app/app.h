@@ -121,6 +121,9 @@ private:
         std::string exportFolder;
     };
     void runJob(JobData data);
+    // A result that start() replaced in the middle of a frame: panels drawn
+    // earlier in that frame may still refer to it. Freed by the next takeJobResult.
+    std::shared_ptr<JobResult> replacedInFrame;
 };
 
 } // namespace cvl

@@ -42,7 +42,9 @@ void App::start(Task task, const std::string& label)
     if (busy.load()) return;
     // A job that finished after this frame took results must not be missed:
     // the new job captures whatever result is the latest.
+    std::shared_ptr<JobResult> shown = current;
     takeJobResult();
+    if (shown != current) replacedInFrame = std::move(shown);
     if (jobThread.joinable()) jobThread.join();
     busy.exchange(true);
     jobLabel = label;
@@ -101,6 +103,7 @@ void App::jobLog(const std::string& line) { log(line); }
 
 void App::takeJobResult()
 {
+    replacedInFrame.reset();
     std::shared_ptr<JobResult> taken;
     bool reloaded = false;
     {

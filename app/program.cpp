@@ -30,7 +30,7 @@ constexpr const char* windowFailure =
     "No se pudo abrir la ventana con OpenGL 3.0. Actualiza el controlador de la tarjeta gráfica.\n\n"
     "Could not open an OpenGL 3.0 window. Please update your graphics driver.\n";
 
-constexpr const char* windowTitle = "Corvel Studio 1.0.0";
+constexpr const char* windowTitlePrefix = "Corvel Studio ";
 constexpr const char* layoutFileName = "layout_v4.ini";
 constexpr const char* settingsFileName = "settings.ini";
 constexpr const char* initialPrinter = "bambu_x1";
@@ -98,10 +98,10 @@ void loadFonts(float scale)
     ImFontConfig config;
     config.OversampleH = 2;
     std::error_code ec;
+    ImFont* body = nullptr;
     if (std::filesystem::exists(bodyFont, ec))
-        io.Fonts->AddFontFromFileTTF(bodyFont, bodyFontSize * scale, &config, glyphRanges);
-    else
-        io.Fonts->AddFontDefault();
+        body = io.Fonts->AddFontFromFileTTF(bodyFont, bodyFontSize * scale, &config, glyphRanges);
+    if (!body) io.Fonts->AddFontDefault();
     if (std::filesystem::exists(headingFontFile, ec))
         headingFont = io.Fonts->AddFontFromFileTTF(headingFontFile, headingFontSize * scale, &config, glyphRanges);
 }
@@ -218,15 +218,54 @@ bool runFrame(App& app, Session& s, const ProgramHooks& hooks)
     return true;
 }
 
+// The Dear ImGui context with the user's files, fonts, theme and back ends;
+// false when the renderer cannot run on this context (nothing is left set up).
+bool setUpInterface(App& app, Session& s)
+{
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    openUserFiles(app, s);
+    float scaleX = 1, scaleY = 1;
+    glfwGetWindowContentScale(app.window, &scaleX, &scaleY);
+    const float scale = std::max(1.0f, scaleX);
+    loadFonts(scale);
+    applyTheme(scale);
+    ImGui_ImplGlfw_InitForOpenGL(app.window, true);
+    if (ImGui_ImplOpenGL3_Init("#version 130")) return true;
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    headingFont = nullptr;
+    return false;
+}
+
+void tearDownInterface()
+{
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();   // writes the layout file
+    headingFont = nullptr;
+}
+
+// What start-up does once the window and interface stand.
+void startWork(App& app, const Session& s)
+{
+    setInitialPrinter(app);
+    if (s.options.langGiven) uiLanguage() = s.options.lang;
+    app.log(translate("Corvel Studio listo. Abre una tabla (STL o Shape3d .s3dx)."));
+    applySetOptions(app.config, s.options.sets);
+    startFirstBoard(app, s.options);
+    restoreVersionBlock(app, s.options.screenshot());
+    if (!s.options.screenshot() || s.options.updates) startUpdateCheck(app.update);
+}
+
 void shutDown(App& app, const ProgramHooks& hooks)
 {
     // Jobs cannot be cancelled: closing the window waits for the running one.
     if (app.jobThread.joinable()) app.jobThread.join();
     if (hooks.afterJoin) hooks.afterJoin(app);
     finishUpdateChecks();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();   // writes the layout file
+    tearDownInterface();
     glfwDestroyWindow(app.window);
     app.window = nullptr;
     glfwTerminate();
@@ -238,13 +277,13 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
 {
     Session s;
     s.options = parseCommandLine(args);
-    const bool screenshot = s.options.screenshot();
     initUpdateChecks();
     if (!glfwInit()) return windowFailed();
-    setWindowHints(screenshot);
+    setWindowHints(s.options.screenshot());
     auto app = std::make_unique<App>();
+    const std::string title = std::string(windowTitlePrefix) + programVersion;
     if (s.options.width > 0 && s.options.height > 0)
-        app->window = glfwCreateWindow(s.options.width, s.options.height, windowTitle, nullptr, nullptr);
+        app->window = glfwCreateWindow(s.options.width, s.options.height, title.c_str(), nullptr, nullptr);
     if (!app->window) {
         glfwTerminate();
         return windowFailed();
@@ -253,33 +292,19 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
     glfwSetDropCallback(app->window, storeDroppedFile);
     glfwMakeContextCurrent(app->window);
     glfwSwapInterval(1);
-
-    IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
-    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    openUserFiles(*app, s);
-    float scaleX = 1, scaleY = 1;
-    glfwGetWindowContentScale(app->window, &scaleX, &scaleY);
-    const float scale = std::max(1.0f, scaleX);
-    loadFonts(scale);
-    applyTheme(scale);
-    ImGui_ImplGlfw_InitForOpenGL(app->window, true);
-    ImGui_ImplOpenGL3_Init("#version 130");
-
-    setInitialPrinter(*app);
-    if (s.options.langGiven) uiLanguage() = s.options.lang;
-    app->log(translate("Corvel Studio listo. Abre una tabla (STL o Shape3d .s3dx)."));
-    applySetOptions(app->config, s.options.sets);
-    startFirstBoard(*app, s.options);
-    restoreVersionBlock(*app, screenshot);
-    if (!screenshot || s.options.updates) startUpdateCheck(app->update);
+    if (!setUpInterface(*app, s)) {
+        glfwDestroyWindow(app->window);
+        glfwTerminate();
+        return windowFailed();
+    }
+    startWork(*app, s);
 
     while (!glfwWindowShouldClose(app->window))
         if (runFrame(*app, s, hooks)) glfwSwapBuffers(app->window);
 
     shutDown(*app, hooks);
     app.reset();
-    return screenshot ? s.run.exitCode : 0;
+    return s.options.screenshot() ? s.run.exitCode : 0;
 }
 
 int runProgram(const std::vector<std::string>& args) { return runProgram(args, ProgramHooks{}); }

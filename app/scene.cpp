@@ -1,8 +1,256 @@
+#include "app/scene.h"
+
+#include <cmath>
+
+#include <GL/gl.h>
+
 #include "app/app.h"
+#include "app/frame_rules.h"
+#include "app/piece_colour.h"
+#include "app/view_camera.h"
 
 namespace cvl {
 
-void App::drawScene(int, int, float, float) {}
-void App::resetFraming() {}
+namespace {
+
+constexpr float bottomColour[3] = {0.055f, 0.065f, 0.08f};
+constexpr float topColour[3] = {0.12f, 0.145f, 0.17f};
+constexpr float floorColour[3] = {0.4f, 0.5f, 0.58f};
+constexpr float floorZ = -2;
+constexpr float floorStep = 50, floorMargin = 100;
+constexpr float floorMajorAlpha = 0.35f, floorMinorAlpha = 0.14f;
+constexpr float glassColour[4] = {0.8f, 0.86f, 0.92f, 0.13f};
+constexpr float opaqueBoardColour[4] = {0.86f, 0.89f, 0.93f, 1};
+constexpr float bedPlateColour[4] = {0.2f, 0.24f, 0.28f, 1};
+constexpr float bedGridColour[4] = {0.35f, 0.42f, 0.48f, 1};
+constexpr float bedVolumeColour[4] = {0.3f, 0.75f, 0.72f, 0.5f};
+constexpr float bedGridStep = 10;
+
+void gradientBackground()
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glBegin(GL_QUADS);
+    glColor3fv(bottomColour);
+    glVertex2f(-1, -1);
+    glVertex2f(1, -1);
+    glColor3fv(topColour);
+    glVertex2f(1, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void projection(const ViewVolume& v)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (v.ortho)
+        glOrtho(v.left, v.right, v.bottom, v.top, v.nearPlane, v.farPlane);
+    else
+        glFrustum(v.left, v.right, v.bottom, v.top, v.nearPlane, v.farPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// Set with the model-view at identity, so the lights move with the camera.
+void lightsAndMaterial()
+{
+    const float key[4] = {0.35f, 0.55f, 1, 0}, keyDiffuse[4] = {0.85f, 0.85f, 0.82f, 1},
+                keySpecular[4] = {0.35f, 0.35f, 0.35f, 1};
+    const float fill[4] = {-0.6f, -0.3f, 0.4f, 0}, fillDiffuse[4] = {0.3f, 0.34f, 0.4f, 1};
+    const float ambient[4] = {0.2f, 0.22f, 0.25f, 1}, specular[4] = {0.25f, 0.25f, 0.25f, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, key);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, keyDiffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, keySpecular);
+    glLightfv(GL_LIGHT1, GL_POSITION, fill);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, fillDiffuse);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 28);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_MULTISAMPLE);
+    glShadeModel(GL_SMOOTH);
+}
+
+// Every 500 mm from x = -100, and the centre line, are brighter.
+void floorGrid(const Board& board)
+{
+    const float length = static_cast<float>(board.length) + floorMargin;
+    const float halfWidth = static_cast<float>(board.width / 2) + floorMargin;
+    glDisable(GL_LIGHTING);
+    glBegin(GL_LINES);
+    for (float x = -floorMargin; x <= length + 0.1f; x += floorStep) {
+        const bool major = std::fmod(x + floorMargin, 500.0f) < 1;
+        glColor4f(floorColour[0], floorColour[1], floorColour[2], major ? floorMajorAlpha : floorMinorAlpha);
+        glVertex3f(x, -halfWidth, floorZ);
+        glVertex3f(x, halfWidth, floorZ);
+    }
+    for (float y = -halfWidth; y <= halfWidth + 0.1f; y += floorStep) {
+        const bool centre = std::fabs(y) < 1;
+        glColor4f(floorColour[0], floorColour[1], floorColour[2], centre ? floorMajorAlpha : floorMinorAlpha);
+        glVertex3f(-floorMargin, y, floorZ);
+        glVertex3f(length, y, floorZ);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void setColour(const std::array<float, 3>& rgb) { glColor3f(rgb[0], rgb[1], rgb[2]); }
+
+void callList(const MeshDrawable& drawable)
+{
+    if (drawable.list != 0) glCallList(drawable.list);
+}
+
+// Drawn after the pieces without writing depth, so the pieces show through.
+void glassBoard(const MeshDrawable& board)
+{
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glColor4fv(glassColour);
+    callList(board);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void restoreState()
+{
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_NORMALIZE);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+} // namespace
+
+void drawPrinterBed(const PrinterPreset& printer)
+{
+    const float x1 = static_cast<float>(printer.bedX), y1 = static_cast<float>(printer.bedY),
+                z1 = static_cast<float>(printer.bedZ);
+    glDisable(GL_LIGHTING);
+    glColor4fv(bedPlateColour);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, -0.5f);
+    glVertex3f(x1, 0, -0.5f);
+    glVertex3f(x1, y1, -0.5f);
+    glVertex3f(0, y1, -0.5f);
+    glEnd();
+
+    glColor4fv(bedGridColour);
+    glBegin(GL_LINES);
+    for (float x = 0; double(x) <= printer.bedX + 0.1; x += bedGridStep) {
+        glVertex3f(x, 0, 0);
+        glVertex3f(x, y1, 0);
+    }
+    for (float y = 0; double(y) <= printer.bedY + 0.1; y += bedGridStep) {
+        glVertex3f(0, y, 0);
+        glVertex3f(x1, y, 0);
+    }
+    glEnd();
+
+    const float corners[4][2] = {{0, 0}, {x1, 0}, {x1, y1}, {0, y1}};
+    glColor4fv(bedVolumeColour);
+    glBegin(GL_LINES);
+    for (int i = 0; i < 4; ++i) {
+        const float* a = corners[i];
+        const float* b = corners[(i + 1) % 4];
+        glVertex3f(a[0], a[1], 0);
+        glVertex3f(b[0], b[1], 0);
+        glVertex3f(a[0], a[1], z1);
+        glVertex3f(b[0], b[1], z1);
+        glVertex3f(a[0], a[1], 0);
+        glVertex3f(a[0], a[1], z1);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+}
+
+void App::resetFraming()
+{
+    if (!current) return;
+    panX = panY = 0;
+    distance = framingDistance(current->board.length);
+}
+
+void App::drawScene(int framebufferWidth, int framebufferHeight, float scaleX, float scaleY)
+{
+    const int w = static_cast<int>(viewRect[2] * scaleX);
+    const int h = static_cast<int>(viewRect[3] * scaleY);
+    if (w < 1 || h < 1) return;
+    const int x = static_cast<int>(viewRect[0] * scaleX);
+    const int y = framebufferHeight - static_cast<int>((viewRect[1] + viewRect[3]) * scaleY);
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    gradientBackground();
+
+    const size_t pieceCount = current ? current->split.pieces.size() : 0;
+    const bool bedMode = bedModeActive(bedView, current != nullptr, selected, pieceCount);
+    const PrinterPreset& printer = config.split.printer;
+    const CameraAim aim = bedMode ? bedAim(printer)
+                          : current ? boardAim(distance, current->board, customTarget, target)
+                                    : CameraAim{distance, {0, 0, 0}};
+    projection(viewVolume(ortho && !bedMode, aim.distance, fov, w, h));
+    lightsAndMaterial();
+    glTranslatef(-panX, -panY, static_cast<float>(-aim.distance));
+    glRotatef(pitch, 1, 0, 0);
+    glRotatef(yaw, 0, 0, 1);
+    glTranslated(-aim.target[0], -aim.target[1], -aim.target[2]);
+
+    if (bedMode) {
+        drawPrinterBed(printer);
+        const Piece& piece = current->split.pieces[size_t(selected)];
+        if (selected != bedDrawablePiece) {
+            buildDisplayList(bedDrawable, piece.meshOnBed);
+            bedDrawablePiece = selected;
+        }
+        setColour(pieceColour(piece.column, piece.row, false));
+        callList(bedDrawable);
+    } else if (current) {
+        const Board& board = current->board;
+        floorGrid(board);
+        const bool havePieces = showStructure && pieceCount > 0;
+        if (havePieces) {
+            for (size_t i = 0; i < pieceCount && i < pieceDrawables.size(); ++i) {
+                const Piece& piece = current->split.pieces[i];
+                const Vec3 shift = explodeOffset(piece.rect, board.length, explode);
+                glPushMatrix();
+                glTranslated(shift.x, shift.y, shift.z);
+                setColour(pieceColour(piece.column, piece.row, int(i) == selected));
+                callList(pieceDrawables[i]);
+                glPopMatrix();
+            }
+        }
+        if (showBoard) {
+            glShadeModel(GL_SMOOTH);
+            if (havePieces) {
+                glassBoard(boardDrawable);
+            } else {
+                glColor4fv(opaqueBoardColour);
+                callList(boardDrawable);
+            }
+        }
+    }
+    restoreState();
+}
 
 } // namespace cvl

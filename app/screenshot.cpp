@@ -1,9 +1,157 @@
 #include "app/screenshot.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+
 #include "app/app.h"
+#include "app/bmp_file.h"
+#include "app/layout.h"
+#include "app/shot_schedule.h"
+#include "app/translate.h"
 
 namespace cvl {
 
-void screenshotStep(App&, const CommandLine&, ShotRun&, int, int) {}
+namespace {
+
+// Reads the back buffer (bottom row first, as the file stores it).
+std::vector<uint8_t> readBackBuffer(int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::string lastErrorLine(App& app)
+{
+    std::lock_guard<std::mutex> lock(app.mutex);
+    for (auto it = app.logLines.rbegin(); it != app.logLines.rend(); ++it)
+        if (it->rfind("Error", 0) == 0) return *it;
+    return "";
+}
+
+// Six numbers "yaw,pitch,distance,x,y,z"; a field that does not parse, or
+// is not finite, is 0.
+void applyCameraText(App& app, const std::string& text)
+{
+    float v[6] = {0, 0, 0, 0, 0, 0};
+    std::sscanf(text.c_str(), "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
+    for (float& x : v)
+        if (!std::isfinite(x)) x = 0;
+    app.yaw = v[0];
+    app.pitch = v[1];
+    app.distance = v[2];
+    app.target = {v[3], v[4], v[5]};
+    app.customTarget = true;
+}
+
+void setUpView(App& app, const CommandLine& options)
+{
+    const size_t pieces = app.current ? app.current->split.pieces.size() : 0;
+    app.explode = options.explode;
+    // A piece number the result does not have selects nothing.
+    app.selected = options.select >= 0 && size_t(options.select) < pieces ? options.select : -1;
+    if (options.view == "planta") {
+        app.yaw = 0;
+        app.pitch = 0;
+        app.ortho = true;
+    } else if (options.view == "cama") {
+        app.bedView = true;
+    }
+    app.showBoard = options.showBoard;
+    if (!options.cam.empty()) applyCameraText(app, options.cam);
+    if (!options.focus.empty()) bringPanelToFront(options.focus.c_str());
+}
+
+// Starts the generation once the board is in, unless only the board is wanted.
+void startGeneration(App& app, const CommandLine& options)
+{
+    if (app.busy || !app.current || !app.current->split.pieces.empty() || options.boardOnly ||
+        app.shotGenerated)
+        return;
+    app.shotGenerated = true;
+    app.start(Task::Generate, translate("Generando estructura..."));
+}
+
+// A finished job's result not yet taken over by the frame loop.
+bool resultWaiting(App& app)
+{
+    std::lock_guard<std::mutex> lock(app.mutex);
+    return app.pending != nullptr;
+}
+
+// Nothing is loaded and nothing will be: no board was named, or the file
+// named waits behind a version block. The window is captured as it stands.
+bool nothingToLoad(App& app)
+{
+    return !app.current && !app.busy && !resultWaiting(app) && (app.pendingFile.empty() || app.blocked);
+}
+
+bool readyForSetUp(App& app, const CommandLine& options)
+{
+    if (nothingToLoad(app)) return true;
+    if (app.busy || !app.current || app.dirty) return false;
+    return options.boardOnly || (app.shotGenerated && !app.current->split.pieces.empty());
+}
+
+// Why the run can never reach its first frame, or "" while it still may.
+std::string deadEnd(App& app)
+{
+    if (app.busy || resultWaiting(app)) return "";
+    if (app.jobFailures > 0) {
+        const std::string error = lastErrorLine(app);
+        return error.empty() ? "la importación o la generación falló." : error;
+    }
+    if (app.current && app.shotGenerated && !app.dirty && app.current->split.pieces.empty())
+        return "la generación no dio ninguna pieza.";
+    return "";
+}
+
+void failRun(App& app, ShotRun& run, const std::string& message)
+{
+    std::fprintf(stderr, "Captura: %s\n", message.c_str());
+    run.exitCode = 1;
+    run.countdown = 0;   // nothing more is written
+    glfwSetWindowShouldClose(app.window, 1);
+}
+
+} // namespace
+
+void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int framebufferWidth,
+                    int framebufferHeight)
+{
+    if (run.countdown < 0) {
+        startGeneration(app, options);
+        const std::string dead = deadEnd(app);
+        if (!dead.empty()) {
+            failRun(app, run, dead);
+            return;
+        }
+    }
+    const int frames = std::max(options.frames, 1);
+    const ShotTick tick =
+        advanceShot(run, frames, readyForSetUp(app, options), framebufferWidth, framebufferHeight);
+    if (tick.setUp) setUpView(app, options);
+    if (tick.capture < 0) return;
+
+    const std::string path = frameFileName(options.shot, tick.capture, frames);
+    const auto bytes = bmpFileBytes(framebufferWidth, framebufferHeight,
+                                    readBackBuffer(framebufferWidth, framebufferHeight));
+    if (!writeFileBytes(path, bytes)) {
+        failRun(app, run, "no se pudo escribir " + path);
+        return;
+    }
+    if (tick.finished) {
+        glfwSetWindowShouldClose(app.window, 1);
+        return;
+    }
+    app.yaw += shotYawStep(options.spin, frames);
+    if (options.explodeTo >= 0) app.explode = shotExplode(options.explode, options.explodeTo, frames, run.frame);
+}
 
 } // namespace cvl

@@ -162,6 +162,20 @@ TEST_F(JobRunner, AGenerateAfterAnUntakenImportWorksOnTheNewBoard)
     EXPECT_GT(app.current->split.pieces.size(), 0u);
 }
 
+TEST_F(JobRunner, AResultReplacedByStartLivesUntilTheNextFrameTakesResults)
+{
+    run(Task::Import);
+    std::weak_ptr<JobResult> drawnThisFrame = app.current;
+    app.start(Task::Import, "importar");
+    waitForJob();
+    app.start(Task::Generate, "generar");   // takes the second import's result
+    EXPECT_NE(app.current, drawnThisFrame.lock());
+    EXPECT_FALSE(drawnThisFrame.expired());
+    waitForJob();
+    app.takeJobResult();
+    EXPECT_TRUE(drawnThisFrame.expired());
+}
+
 TEST_F(JobRunner, AFailureOutsideTheStandardExceptionsIsOneErrorLine)
 {
     internal::beforeJobSteps = [](Task) { throw 42; };

@@ -1,0 +1,38 @@
+// The geometry a display list is compiled from: every triangle of a mesh with
+// one normal per corner, smoothed over the triangles around the corner's
+// welded vertex that bend by at most 35 degrees. Pure: no OpenGL here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/records.h"
+
+namespace cvl {
+
+// A vertex position rounded to whole micrometres (coordinates in mm x 1000,
+// nearest, ties to even).
+struct WeldKey {
+    int64_t x = 0, y = 0, z = 0;
+    bool operator==(const WeldKey&) const = default;
+};
+
+WeldKey weldKey(const Vec3& p);
+// H(x) ^ 31 H(y) ^ 1031 H(z), H being 64-bit FNV-1a over the value's
+// little-endian bytes.
+uint64_t weldKeyHash(const WeldKey& key);
+
+// Welds smoother than this bend keep one normal (cosine of 35 degrees).
+double smoothingCosine();
+
+// Three corners per emitted triangle, in mesh order; zero-area triangles and
+// triangles with an index outside the vertices are dropped.
+struct DisplayMesh {
+    std::vector<float> positions;   // x, y, z per corner, mm: the corner's own vertex
+    std::vector<float> normals;     // x, y, z per corner: unit, or zero when the sum vanished
+    size_t corners() const { return positions.size() / 3; }
+};
+
+DisplayMesh displayMesh(const Mesh& mesh);
+
+} // namespace cvl

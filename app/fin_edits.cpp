@@ -1,0 +1,94 @@
+#include "app/fin_edits.h"
+
+#include <cmath>
+
+#include "app/key_check.h"
+#include "app/translate.h"
+#include "structure/catalogue.h"
+
+namespace cvl {
+
+namespace {
+
+template <class Box>
+auto& cellRef(Box& box, FinCell cell)
+{
+    switch (cell) {
+    case FinCell::X: return box.x;
+    case FinCell::Y: return box.y;
+    case FinCell::Toe: return box.toe;
+    case FinCell::Cant: return box.cant;
+    }
+    return box.x;
+}
+
+// The box as the fin key reads it: x, y, toe, cant, length, width, depth, radius.
+std::string finKeyText(const FinBox& b)
+{
+    std::string t;
+    for (double v : {b.x, b.y, b.toe, b.cant, b.length, b.width, b.depth, b.radius}) {
+        if (!t.empty()) t += ',';
+        t += exactNumberText(v);
+    }
+    return t;
+}
+
+} // namespace
+
+std::vector<ComboItem> finSetupItems()
+{
+    return {
+        {"auto", translate("Del archivo .s3dx (o thruster)")},
+        {"file", translate("Las del archivo .s3dx")},
+        {"none", translate("Sin quillas")},
+        {"single", "Single"},
+        {"twin", "Twin"},
+        {"thruster", "Thruster (3)"},
+        {"quad", "Quad (4)"},
+        {"five", "5 fins"},
+    };
+}
+
+std::vector<ComboItem> finSystemItems()
+{
+    std::vector<ComboItem> items;
+    for (const FinBoxType& t : finBoxTypes())
+        items.emplace_back(t.id, t.id == "custom" ? translate("A medida") : translate(t.label.c_str()));
+    return items;
+}
+
+std::vector<FinBox> shownFinBoxes(const StructureParams& params, const JobResult* shown)
+{
+    if (!params.customFins.empty()) return params.customFins;
+    if (shown) return shown->structure.finBoxes;
+    return {};
+}
+
+double finCellValue(const FinBox& box, FinCell cell)
+{
+    return cellRef(box, cell);
+}
+
+bool applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, size_t row,
+                      FinCell cell, double value)
+{
+    if (row >= shownBoxes.size() || !std::isfinite(value)) return false;
+    double& target = cellRef(shownBoxes[row], cell);
+    if (target == value) return false;
+    target = value;
+    if (!configAccepts(JobConfig{}, "fin", finKeyText(shownBoxes[row]))) return false;
+    params.customFins = std::move(shownBoxes);
+    return true;
+}
+
+bool plugAutomatic(const PlugSpec& plug)
+{
+    return plug.x < 0;
+}
+
+void setPlugAutomatic(PlugSpec& plug, bool automatic)
+{
+    plug.x = automatic ? -1 : plugManualX;
+}
+
+} // namespace cvl

@@ -1,0 +1,22 @@
+#include "app/label_column.h"
+
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "app/translate.h"
+
+namespace cvl {
+
+float itemWidthForLabels(float leastLabelWidth, std::initializer_list<const char*> spanishLabels)
+{
+    float widest = 0;
+    for (const char* label : spanishLabels)
+        widest = std::max(widest, ImGui::CalcTextSize(translate(label), nullptr, true).x);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // The label starts one inner spacing after the field and must clear the
+    // window's right padding.
+    return -std::max(leastLabelWidth, widest + style.ItemInnerSpacing.x + 2);
+}
+
+} // namespace cvl

@@ -1,0 +1,44 @@
+#include "app/shot_schedule.h"
+
+#include <algorithm>
+
+namespace cvl {
+
+namespace {
+
+constexpr int setUpCountdown = 6;
+constexpr int nextFrameCountdown = 2;
+constexpr int smallWindowCountdown = 3;
+
+} // namespace
+
+ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
+                     int framebufferHeight)
+{
+    ShotTick tick;
+    if (run.countdown < 0) {
+        if (!ready) return tick;
+        tick.setUp = true;
+        run.countdown = setUpCountdown;
+    }
+    if (run.countdown == 1 && (framebufferWidth < minCaptureSize || framebufferHeight < minCaptureSize))
+        run.countdown = smallWindowCountdown;
+    if (run.countdown <= 0) return tick;
+    if (--run.countdown != 0) return tick;
+    tick.capture = run.frame++;
+    if (run.frame < std::max(frameCount, 1))
+        run.countdown = nextFrameCountdown;
+    else
+        tick.finished = true;
+    return tick;
+}
+
+float shotYawStep(float spin, int frameCount) { return spin / float(std::max(frameCount, 1)); }
+
+float shotExplode(float e0, float e1, int frameCount, int k)
+{
+    if (e1 < 0 || frameCount < 2) return e0;
+    return e0 + (e1 - e0) * float(k) / float(frameCount - 1);
+}
+
+} // namespace cvl

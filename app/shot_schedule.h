@@ -1,0 +1,35 @@
+// When screenshot mode captures a frame, and how the camera turns and the
+// pieces spread from one frame to the next. Pure functions over the run's
+// countdown and frame index.
+#pragma once
+
+#include "app/screenshot.h"
+
+namespace cvl {
+
+// Framebuffers smaller than this in either direction are not captured yet.
+inline constexpr int minCaptureSize = 64;
+
+// What the screenshot step does in one frame.
+struct ShotTick {
+    bool setUp = false;   // apply the view options now
+    int capture = -1;     // index of the frame to write now, -1 none
+    bool finished = false;   // that was the last frame: close the window
+};
+
+// One frame of the run. Before set-up (countdown < 0) nothing happens until
+// `ready`; set-up starts the countdown at 6 and counts down in the same frame.
+// The first frame is written five frames after set-up, each further one two
+// frames after the one before; a capture due on a small framebuffer waits two
+// frames more. After the last capture the countdown stays 0 and nothing happens.
+ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
+                     int framebufferHeight);
+
+// Yaw added after each frame, degrees: the spin spread over the frames.
+float shotYawStep(float spin, int frameCount);
+
+// Explode factor of frame k: e0 to e1 evenly over the frames, or e0 on every
+// frame when e1 is negative (no interpolation) or there is one frame.
+float shotExplode(float e0, float e1, int frameCount, int k);
+
+} // namespace cvl

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/fin_edits.h"
+#include "app/translate.h"
+#include "app/widgets.h"
+#include "jobs/config_keys.h"
+#include "jobs/project_files.h"
+#include "support/temp_dir.h"
+
+using namespace cvl;
+
+namespace {
+
+FinBox box(const char* name, double x, double y, double toe = 0, double cant = 0)
+{
+    FinBox b;
+    b.name = name;
+    b.x = x;
+    b.y = y;
+    b.toe = toe;
+    b.cant = cant;
+    return b;
+}
+
+// A shown result whose structure holds a thruster's three boxes.
+std::shared_ptr<JobResult> generatedThruster()
+{
+    auto r = std::make_shared<JobResult>();
+    r->structure.finBoxes = {box("L", 290, -95, 2.5, 5), box("R", 290, 95, -2.5, -5), box("C", 90, 0)};
+    return r;
+}
+
+std::vector<std::string> namesOf(const std::vector<FinBox>& boxes)
+{
+    std::vector<std::string> n;
+    for (const FinBox& b : boxes)
+        n.push_back(b.name);
+    return n;
+}
+
+} // namespace
+
+TEST(FinCombos, SetupListsTheEightSetupsTranslatingOnlyTheFirstThree)
+{
+    uiLanguage() = 1;
+    const auto items = finSetupItems();
+    uiLanguage() = 0;
+    ASSERT_EQ(items.size(), 8u);
+    EXPECT_EQ(items[0].first, "auto");
+    EXPECT_NE(items[0].second, "Del archivo .s3dx (o thruster)");
+    EXPECT_NE(items[1].second, "Las del archivo .s3dx");
+    EXPECT_NE(items[2].second, "Sin quillas");
+    EXPECT_EQ(items[3], ComboItem("single", "Single"));
+    EXPECT_EQ(items[7], ComboItem("five", "5 fins"));
+    // Every setup the panel offers is one the fins key takes.
+    for (const ComboItem& item : items) {
+        JobConfig c;
+        EXPECT_EQ(setConfigValue(c, "fins", item.first), "") << item.first;
+    }
+}
+
+TEST(FinCombos, SystemCustomIsListedAsAMedidaNeverUnderTheCatalogueLabel)
+{
+    const auto items = finSystemItems();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0], ComboItem("fcs2_print", "FCS II impreso"));
+    EXPECT_EQ(items[4], ComboItem("custom", "A medida"));
+    uiLanguage() = 1;
+    const auto english = finSystemItems();
+    uiLanguage() = 0;
+    EXPECT_EQ(english[4].first, "custom");
+    EXPECT_NE(english[4].second, "A medida");
+    EXPECT_EQ(english[1], ComboItem("futures", "Futures"));
+}
+
+TEST(ShownFinBoxes, PrefersHandEditedBoxesThenTheGeneratedOnesElseNone)
+{
+    const auto shown = generatedThruster();
+    StructureParams p;
+    EXPECT_TRUE(shownFinBoxes(p, nullptr).empty());
+    EXPECT_TRUE(shownFinBoxes(p, std::make_shared<JobResult>().get()).empty());
+    EXPECT_EQ(namesOf(shownFinBoxes(p, shown.get())), (std::vector<std::string>{"L", "R", "C"}));
+    p.customFins = {box("fin 1", 100, 0)};
+    EXPECT_EQ(namesOf(shownFinBoxes(p, shown.get())), (std::vector<std::string>{"fin 1"}));
+    EXPECT_EQ(namesOf(shownFinBoxes(p, nullptr)), (std::vector<std::string>{"fin 1"}));
+}
+
+TEST(FinCellEdit, TheFirstEditTurnsTheWholeGeneratedListIntoHandEditedBoxes)
+{
+    const auto shown = generatedThruster();
+    StructureParams p;
+    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 1, FinCell::X, 300));
+    ASSERT_EQ(p.customFins.size(), 3u);
+    EXPECT_EQ(namesOf(p.customFins), (std::vector<std::string>{"L", "R", "C"}));
+    EXPECT_EQ(p.customFins[1].x, 300);
+    EXPECT_EQ(p.customFins[0].x, 290);
+    EXPECT_EQ(p.customFins[1].cant, -5);
+    // From then on the hand-edited list is shown and edited, not the generated one.
+    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 2, FinCell::Toe, 1.5));
+    EXPECT_EQ(p.customFins[1].x, 300);
+    EXPECT_EQ(p.customFins[2].toe, 1.5);
+    EXPECT_EQ(shown->structure.finBoxes[1].x, 290);
+}
+
+TEST(FinCellEdit, KeepsTheOldValueWhenTheTypedOneIsNotFiniteOrBeyondTheFinKey)
+{
+    struct Case {
+        const char* what;
+        FinCell cell;
+        double typed;
+        bool taken;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"x typed as 1e999", FinCell::X, inf, false},
+        {"y not a number", FinCell::Y, std::numeric_limits<double>::quiet_NaN(), false},
+        {"toe minus infinity", FinCell::Toe, -inf, false},
+        {"x beyond any board", FinCell::X, 1e7, false},
+        {"cant beyond what the fin key takes", FinCell::Cant, 60, false},
+        {"a negative y", FinCell::Y, -120, true},
+        {"the largest cant the key takes", FinCell::Cant, -45, true},
+        {"the value it already has", FinCell::X, 290, false},
+    };
+    const auto shown = generatedThruster();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StructureParams p;
+        EXPECT_EQ(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 0, c.cell, c.typed), c.taken);
+        if (c.taken)
+            EXPECT_EQ(finCellValue(p.customFins[0], c.cell), c.typed);
+        else
+            EXPECT_TRUE(p.customFins.empty());
+    }
+}
+
+TEST(FinCellEdit, HandEditedBoxesSurviveAProjectFileRoundTrip)
+{
+    const auto shown = generatedThruster();
+    JobConfig c;
+    ASSERT_TRUE(applyFinCellEdit(c.params, shownFinBoxes(c.params, shown.get()), 0, FinCell::Cant, 12.5));
+    const test::TempDir dir;
+    ASSERT_TRUE(saveProjectFile(c, dir.file("p.corvel")));
+    JobConfig back;
+    EXPECT_TRUE(loadProjectFile(back, dir.file("p.corvel")).empty());
+    ASSERT_EQ(back.params.customFins.size(), 3u);
+    EXPECT_EQ(back.params.customFins[0].cant, 12.5);
+    EXPECT_EQ(back.params.customFins[1].y, 95);
+}
+
+TEST(FinCellEdit, ARowOutsideTheShownListChangesNothing)
+{
+    StructureParams p;
+    EXPECT_FALSE(applyFinCellEdit(p, {}, 0, FinCell::X, 10));
+    EXPECT_FALSE(applyFinCellEdit(p, {box("a", 1, 1)}, 1, FinCell::X, 10));
+    EXPECT_TRUE(p.customFins.empty());
+}
+
+TEST(PlugPlacement, NegativeXIsAutomaticAndTurningItOffPlacesThePlug80mmFromTheTail)
+{
+    PlugSpec plug{true, -1, 12, 25, 30};
+    EXPECT_TRUE(plugAutomatic(plug));
+    setPlugAutomatic(plug, false);
+    EXPECT_FALSE(plugAutomatic(plug));
+    EXPECT_EQ(plug.x, 80);
+    EXPECT_EQ(plug.y, 12);
+    plug.x = 0;
+    EXPECT_FALSE(plugAutomatic(plug));
+    setPlugAutomatic(plug, true);
+    EXPECT_EQ(plug.x, -1);
+    EXPECT_EQ(plug.diameter, 25);
+    EXPECT_EQ(plug.depth, 30);
+}
