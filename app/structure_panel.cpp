@@ -1,10 +1,11 @@
-#include <algorithm>
+#include <iterator>
 #include <span>
 
 #include <imgui.h>
 
 #include "app/app.h"
 #include "app/file_actions.h"
+#include "app/label_column.h"
 #include "app/layout.h"
 #include "app/structure_edits.h"
 #include "app/translate.h"
@@ -75,9 +76,8 @@ const std::vector<ComboItem> styleItems = {{"ibeam", "Vigas en I (pestañas + po
 const std::vector<ComboItem> railItems = {{"solid", "Macizo"}, {"hollow", "Hueco (doble pared)"}, {"truss", "Celosía"}};
 
 // Labels sit right of the fields: the column is at least this wide, more
-// when a translated label needs it, but leaves the fields this share.
+// when a translated label needs it.
 constexpr float minLabelColumn = 140;
-constexpr float maxLabelShare = 0.6f;
 const char* const otherLabels[] = {"Patrón", "Paredes", "Relajación", "Tipo de canto", "Largueros laterales a (mm)"};
 // The seed field leaves room for its buttons and "Otra".
 constexpr float seedFieldMargin = 240;
@@ -91,20 +91,20 @@ std::vector<ComboItem> translated(const std::vector<ComboItem>& items)
     return out;
 }
 
-float labelColumnWidth()
+// Every label beside a field, for the width of the label column.
+const std::vector<const char*>& fieldLabels()
 {
-    float widest = 0;
-    const auto fit = [&](const char* label) { widest = std::max(widest, ImGui::CalcTextSize(translate(label)).x); };
-    for (auto rows : {std::span<const DragRow>(cellRows), std::span<const DragRow>(gradientRows),
-                      std::span<const DragRow>(diamondRows), std::span<const DragRow>(flowRows),
-                      std::span<const DragRow>(ibeamRows), std::span<const DragRow>(railWidthRows),
-                      std::span<const DragRow>(railWallRows), std::span<const DragRow>(skinRows),
-                      std::span<const DragRow>(stringerRows)})
-        for (const DragRow& row : rows) fit(row.label);
-    for (const char* label : otherLabels) fit(label);
-    const float wanted = widest + ImGui::GetStyle().ItemInnerSpacing.x;
-    const float most = std::max(minLabelColumn, ImGui::GetContentRegionAvail().x * maxLabelShare);
-    return std::clamp(wanted, minLabelColumn, most);
+    static const std::vector<const char*> labels = [] {
+        std::vector<const char*> all(std::begin(otherLabels), std::end(otherLabels));
+        for (auto rows : {std::span<const DragRow>(cellRows), std::span<const DragRow>(gradientRows),
+                          std::span<const DragRow>(diamondRows), std::span<const DragRow>(flowRows),
+                          std::span<const DragRow>(ibeamRows), std::span<const DragRow>(railWidthRows),
+                          std::span<const DragRow>(railWallRows), std::span<const DragRow>(skinRows),
+                          std::span<const DragRow>(stringerRows)})
+            for (const DragRow& row : rows) all.push_back(row.label);
+        return all;
+    }();
+    return labels;
 }
 
 bool drawDrags(std::span<const DragRow> rows, StructureParams& params)
@@ -175,7 +175,7 @@ void App::drawStructurePanel()
 
     StructureParams& p = config.params;
     PatternParams& pattern = p.patternParams;
-    ImGui::PushItemWidth(-labelColumnWidth());
+    ImGui::PushItemWidth(itemWidthForLabels(minLabelColumn, fieldLabels()));
     sectionHeading("Patrón interior");
     changed |= keyCombo(translate("Patrón"), pattern.pattern, translated(patternItems));
     changed |= keyCombo(translate("Paredes"), p.style, translated(styleItems));
