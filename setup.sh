@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 packages=(g++ cmake ninja-build libpolyclipping-dev libcgal-dev libgmp-dev libmpfr-dev
   libboost-dev libglfw3-dev libgl-dev libimgui-dev libstb-dev libfreetype-dev
   libcurl4-openssl-dev fonts-dejavu-core libgtest-dev libbenchmark-dev xvfb xauth
-  libgl1-mesa-dri zenity xdg-utils)
+  libgl1-mesa-dri zenity xdg-utils openssl libssl-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,161 @@
+#include <filesystem>
+#include <string>
+
+#include <imgui.h>
+
 #include "app/app.h"
+#include "app/dialogs.h"
+#include "app/layout.h"
+#include "app/translate.h"
+#include "app/widgets.h"
 
 namespace cvl {
 
-void App::drawCreditsPanel() {}
+namespace {
+
+struct LibraryLicence {
+    const char* name;
+    const char* licence;
+};
+
+// What the program links, with the licences of the packages it is built from.
+constexpr LibraryLicence libraries[] = {
+    {"Clipper 6", "Boost 1.0"},
+    {"CGAL", "GPL 3.0+ / LGPL 3.0+"},
+    {"GMP", "LGPL 3.0+ / GPL 2.0+"},
+    {"MPFR", "LGPL 3.0+"},
+    {"Boost", "Boost 1.0"},
+    {"Dear ImGui", "MIT"},
+    {"GLFW", "zlib"},
+    {"libcurl", "curl (MIT)"},
+    {"FreeType", "FreeType (FTL)"},
+    {"stb", "MIT / Public domain"},
+    {"DejaVu fonts", "Bitstream Vera"},
+};
+
+constexpr const char* author = "Corvel Studio";
+const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
+const ImVec4 upToDateColour{0.45f, 0.85f, 0.55f, 1};
+const ImVec4 newerColour{1, 0.78f, 0.35f, 1};
+const ImVec4 failedColour{1, 0.55f, 0.45f, 1};
+
+void greyText(const char* text)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextUnformatted(text);
+    ImGui::PopStyleColor();
+}
+
+void wrappedText(const char* text, const ImVec4& colour)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, colour);
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+}
+
+ImVec4 plainColour() { return ImGui::GetStyleColorVec4(ImGuiCol_Text); }
+ImVec4 greyColour() { return ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled); }
+
+// Continues the line when a small button of this label still fits, so a long
+// translation moves the button down instead of cutting it off.
+void sameLineIfFits(const char* label)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = ImGui::CalcTextSize(label).x + style.FramePadding.x * 2;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (ImGui::GetItemRectMax().x + style.ItemSpacing.x + width <= right) ImGui::SameLine();
+}
+
+void drawTitle()
+{
+    if (headingFont) ImGui::PushFont(headingFont);
+    ImGui::TextColored(brandColour, "Corvel");
+    ImGui::SameLine();
+    ImGui::TextDisabled("Studio");
+    if (headingFont) ImGui::PopFont();
+    ImGui::Text("%s %s", translate("Versión"), programVersion);
+    ImGui::Dummy(ImVec2(0, 4));
+    greyText(translate("Creado por"));
+    ImGui::SameLine();
+    ImGui::TextUnformatted(author);
+    const std::string site = siteRoot();
+    if (ImGui::SmallButton(translate("Web"))) shellOpen(site);
+    ImGui::SameLine();
+    greyText(site.c_str());
+}
+
+void drawLibraries()
+{
+    sectionHeading("Programas y librerías de terceros");
+    if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp)) {
+        for (const LibraryLicence& lib : libraries) {
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::TextUnformatted(lib.name);
+            ImGui::TableNextColumn();
+            greyText(lib.licence);
+        }
+        ImGui::EndTable();
+    }
+    std::error_code ec;
+    const std::filesystem::path licences = std::filesystem::path(executableDir()) / "licencias";
+    if (std::filesystem::is_directory(licences, ec) && ImGui::Button(translate("Ver licencias")))
+        shellOpen(licences.string());
+}
+
+} // namespace
+
+void App::drawCreditsPanel()
+{
+    const int status = update->status.load();
+    // The title changes but the identifier does not, so the tab keeps its place.
+    // A text with no translation row passes through beginPanel unchanged.
+    std::string title = translate("Créditos");
+    if (status == NewerAvailable) title += "  (!)";
+    if (!beginPanel(title.c_str(), "###credits")) return;
+    drawTitle();
+
+    sectionHeading("Actualizaciones");
+    std::string version, url;
+    {
+        std::lock_guard<std::mutex> lock(update->mutex);
+        version = update->version;
+        url = update->url;
+    }
+    if (status == Checking) {
+        wrappedText(translate("Buscando actualizaciones..."), greyColour());
+    } else if (status == UpToDate) {
+        wrappedText(translate("Tienes la última versión."), upToDateColour);
+    } else if (status == NewerAvailable) {
+        const std::string line = std::string(translate("Hay una versión nueva:")) + " " + version;
+        wrappedText(line.c_str(), newerColour);
+        if (!url.empty()) {
+            sameLineIfFits(translate("Descargar"));
+            if (ImGui::SmallButton(translate("Descargar"))) shellOpen(safeWebAddressOr(url, siteRoot()));
+        }
+    } else if (status == Failed) {
+        wrappedText(translate("No se pudo comprobar si hay versiones nuevas."), failedColour);
+    }
+    ImGui::BeginDisabled(status == Checking);
+    if (ImGui::Button(translate("Buscar actualizaciones"))) {
+        manualCheck = true;
+        startUpdateCheck(update);
+    }
+    ImGui::EndDisabled();
+    if (ImGui::Checkbox(translate("Avisar de versiones nuevas"), &notifyUpdates)) saveSettings();
+    wrappedText(translate("Al iniciar, el programa consulta la web para saber si hay versiones nuevas y si esta "
+                          "versión sigue activa. Solo se envía la versión del programa; ningún dato tuyo ni de "
+                          "tus tablas."),
+                greyColour());
+
+    drawLibraries();
+    ImGui::Dummy(ImVec2(0, 4));
+    wrappedText(translate("Formatos: STL de cualquier editor y diseños de Shape3d (.s3dx)."), plainColour());
+    wrappedText(translate("Shape3d y BoardCAD son de sus respectivos autores; Corvel no está afiliado a ellos."),
+                greyColour());
+    endPanel();
+}
 
 } // namespace cvl

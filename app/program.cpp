@@ -159,8 +159,10 @@ void drawInterface(App& app, const Session& s)
     app.drawPiecesPanel();
     app.drawLogPanel();
     app.drawCreditsPanel();
-    if (app.blocked) app.drawBlockedPopup();
     app.drawViewOverlays();
+    // Last: Dear ImGui 1.86 asserts when a window first appears after an open
+    // modal in the same frame (the busy overlay when a job starts, say).
+    if (app.blocked) app.drawBlockedPopup();
     moveCameraByMouse(app);
 }
 

@@ -8,7 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
+
+#include "app/version_document.h"
 
 namespace cvl {
 
@@ -31,14 +32,16 @@ void initUpdateChecks();
 // The maker's web site root ("https://" and the host), a build setting.
 std::string siteRoot();
 
-// Starts a check on its own thread unless one is running.
+// Starts a check on its own thread unless one is running. The thread
+// publishes the texts, then the status, then raises `finished`.
 void startUpdateCheck(const std::shared_ptr<UpdateState>& state);
 
 // At shut-down: aborts a running transfer and waits for its thread, so no
 // thread is inside the network library while the process exits.
 void finishUpdateChecks();
 
-std::vector<std::string> parseVersion(const std::string& text);
-bool isNewerVersion(const std::string& a, const std::string& b);
+// The address the version document is fetched from: $CVL_UPDATE_URL when
+// set, else "/version.json" under the site root.
+std::string versionDocumentUrl();
 
 } // namespace cvl

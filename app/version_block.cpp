@@ -1,8 +1,84 @@
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
 #include "app/app.h"
+#include "app/dialogs.h"
+#include "app/translate.h"
 
 namespace cvl {
 
-void App::applyUpdateInfo() {}
-void App::drawBlockedPopup() {}
+namespace {
+
+constexpr float popupWidth = 560;
+const ImVec2 buttonSize{200, 34};
+const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
+const ImVec4 webButtonColour{0.18f, 0.55f, 0.52f, 1};
+constexpr ImGuiWindowFlags popupFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                        ImGuiWindowFlags_NoSavedSettings;
+constexpr const char* builtInBlockMessage =
+    "Esta versión de Corvel Studio ha dejado de funcionar. Descarga la versión nueva en la web.";
+
+void drawHeading()
+{
+    if (headingFont) ImGui::PushFont(headingFont);
+    ImGui::TextColored(brandColour, "Corvel");
+    ImGui::SameLine();
+    ImGui::TextDisabled("Studio %s", programVersion);
+    if (headingFont) ImGui::PopFont();
+}
+
+} // namespace
+
+void App::applyUpdateInfo()
+{
+    std::unique_lock<std::mutex> lock(update->mutex);
+    if (!update->min_version.empty() && isNewerVersion(update->min_version, programVersion)) {
+        blocked = true;
+        blockMin = update->min_version;
+        blockUrl = update->message_url;
+        blockMsg = update->message;
+        lock.unlock();
+        saveSettings();
+        return;
+    }
+    blocked = false;
+    if (blockMin.empty()) return;
+    blockMin.clear();
+    blockUrl.clear();
+    blockMsg = {};
+    lock.unlock();
+    saveSettings();
+}
+
+// Opened again every frame and without a close button: the block cannot be dismissed.
+void App::drawBlockedPopup()
+{
+    ImGui::OpenPopup("###blocked");
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(popupWidth, 0));
+    if (!ImGui::BeginPopupModal("###blocked", nullptr, popupFlags)) return;
+    drawHeading();
+    ImGui::Separator();
+    ImGui::Spacing();
+
+    std::string message = pickLocalized(blockMsg);
+    if (message.empty()) message = translate(builtInBlockMessage);
+    ImGui::PushTextWrapPos(0);
+    ImGui::TextUnformatted(message.c_str());   // outside text: never a format
+    ImGui::PopTextWrapPos();
+    ImGui::Spacing();
+    ImGui::Spacing();
+
+    // A stored page is outside text as well: only a safe https address is opened.
+    const std::string page = safeWebAddressOr(blockUrl, siteRoot());
+    ImGui::PushStyleColor(ImGuiCol_Button, webButtonColour);
+    if (ImGui::Button(translate("Ir a la web"), buttonSize)) shellOpen(page);
+    ImGui::PopStyleColor();
+    ImGui::SameLine();
+    if (ImGui::Button(translate("Cerrar el programa"), buttonSize) && window)
+        glfwSetWindowShouldClose(window, GLFW_TRUE);   // the loop ends and waits for a running job
+    ImGui::EndPopup();
+}
 
 } // namespace cvl
