@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct GLFWwindow;
 
@@ -13,9 +14,16 @@ struct FileFilter {
     const char* patterns;  // blank-separated, both cases: "*.stl *.STL"
 };
 
+// The choices a dialog offers, first shown first.
+using FileFilters = std::vector<FileFilter>;
+extern const FileFilters boardFilters;      // STL and design files
+extern const FileFilters projectFilters;    // .corvel
+extern const FileFilters structureFilters;  // .corvels, then .corvel
+
 // Chosen path in UTF-8, or "" when cancelled or when the dialog cannot run.
-std::string openFileDialog(GLFWwindow* owner, const FileFilter& filter, const std::string& defaultExt);
-std::string saveFileDialog(GLFWwindow* owner, const FileFilter& filter, const std::string& defaultExt,
+// `defaultExt` (no dot) is added to an answer without an extension.
+std::string openFileDialog(GLFWwindow* owner, const FileFilters& filters, const std::string& defaultExt);
+std::string saveFileDialog(GLFWwindow* owner, const FileFilters& filters, const std::string& defaultExt,
                            const std::string& initialName);
 std::string pickFolderDialog(GLFWwindow* owner);
 

@@ -10,6 +10,11 @@ namespace cvl {
 
 float itemWidthForLabels(float leastLabelWidth, std::initializer_list<const char*> spanishLabels)
 {
+    return itemWidthForLabels(leastLabelWidth, std::span<const char* const>(spanishLabels.begin(), spanishLabels.size()));
+}
+
+float itemWidthForLabels(float leastLabelWidth, std::span<const char* const> spanishLabels)
+{
     float widest = 0;
     for (const char* label : spanishLabels)
         widest = std::max(widest, ImGui::CalcTextSize(translate(label), nullptr, true).x);

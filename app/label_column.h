@@ -3,11 +3,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 
 namespace cvl {
 
 // Item width (negative: measured from the right edge) that leaves at least
 // `leastLabelWidth` pixels, and room for every label in the current language.
 float itemWidthForLabels(float leastLabelWidth, std::initializer_list<const char*> spanishLabels);
+float itemWidthForLabels(float leastLabelWidth, std::span<const char* const> spanishLabels);
 
 } // namespace cvl

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "app/file_actions.h"
 #include "app/frame_rules.h"
 #include "app/layout.h"
 #include "app/program_internal.h"
@@ -55,13 +56,6 @@ int windowFailed()
 {
     std::fputs(windowFailure, stderr);
     return 1;
-}
-
-void storeDroppedFile(GLFWwindow* window, int count, const char** paths)
-{
-    if (count <= 0) return;
-    auto* app = static_cast<App*>(glfwGetWindowUserPointer(window));
-    app->pendingFile = paths[0];
 }
 
 void setWindowHints(bool screenshot)
@@ -291,7 +285,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
         return windowFailed();
     }
     glfwSetWindowUserPointer(app->window, app.get());
-    glfwSetDropCallback(app->window, storeDroppedFile);
+    glfwSetDropCallback(app->window, onFileDrop);
     glfwMakeContextCurrent(app->window);
     glfwSwapInterval(1);
     if (!setUpInterface(*app, s)) {

@@ -1,5 +1,6 @@
 #include "app/widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui.h>
@@ -40,6 +41,15 @@ bool keyCombo(const char* label, std::string& key, const std::vector<ComboItem>&
         ImGui::EndCombo();
     }
     return changed;
+}
+
+ButtonPairLayout buttonPairLayout(const char* labelA, const char* labelB)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float full = ImGui::GetContentRegionAvail().x;
+    const float half = (full - style.ItemSpacing.x) / 2;
+    const float needed = std::max(ImGui::CalcTextSize(labelA).x, ImGui::CalcTextSize(labelB).x) + 2 * style.FramePadding.x;
+    return needed <= half ? ButtonPairLayout{half, true} : ButtonPairLayout{full, false};
 }
 
 void sectionHeading(const char* spanishTitle)

@@ -16,6 +16,15 @@ std::string comboPreview(const std::string& key, const std::vector<ComboItem>& i
 // A combo over (key, label) pairs; true when a line was clicked (also the current one).
 bool keyCombo(const char* label, std::string& key, const std::vector<ComboItem>& items);
 
+// Width for two buttons on one line: half the content width each, or the
+// full width (then the second goes under the first) when a translated label
+// would not fit in half.
+struct ButtonPairLayout {
+    float width;
+    bool sameLine;
+};
+ButtonPairLayout buttonPairLayout(const char* labelA, const char* labelB);
+
 // A small space, then a separator line carrying the translated title.
 void sectionHeading(const char* spanishTitle);
 

@@ -14,6 +14,7 @@
 #include "app/printer_edits.h"
 #include "app/program_internal.h"
 #include "app/translate.h"
+#include "support/panel_overflow.h"
 #include "support/small_board.h"
 
 namespace cvl {
@@ -21,21 +22,6 @@ namespace {
 
 // Hosts of the three panels' areas; their bodies are child windows.
 const char* const areas[] = {"##area_right_top", "##area_right_bottom", "##area_left_bottom"};
-
-// Windows of the areas whose content of the last frame passed their right edge.
-std::vector<std::string> overflowingWindows()
-{
-    std::vector<std::string> out;
-    for (ImGuiWindow* w : GImGui->Windows) {
-        const std::string name = w->Name;
-        bool inArea = false;
-        for (const char* a : areas) inArea = inArea || name.rfind(a, 0) == 0;
-        if (!inArea || !w->WasActive) continue;
-        const float over = w->DC.CursorMaxPos.x - w->WorkRect.Max.x;
-        if (over > 0.5f) out.push_back(name + " by " + std::to_string(over) + " px");
-    }
-    return out;
-}
 
 TEST(PanelFit, PanelsWithPiecesStayInsideTheirAreaInEveryLanguage)
 {
@@ -65,7 +51,7 @@ TEST(PanelFit, PanelsWithPiecesStayInsideTheirAreaInEveryLanguage)
             bringPanelToFront("###fins");
             step = Checking;
         } else if (step == Checking && ++frames % 3 == 0) {
-            for (const std::string& w : overflowingWindows())
+            for (const std::string& w : test::overflowingWindows(areas))
                 found.push_back(std::string(uiLanguages[language].code) + ": " + w);
             if (++language == 4) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
             else uiLanguage() = language;

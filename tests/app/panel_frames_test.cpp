@@ -1,4 +1,4 @@
-// The printer, pieces and fins panels drawn in a window-less interface frame
+// The project, structure, printer, pieces and fins panels drawn in a window-less interface frame
 // in every state and language: every push has its pop, so one panel can never
 // leave a colour, a disabled state, an item width or an id scope to the next.
 #include <gtest/gtest.h>
@@ -82,6 +82,15 @@ std::shared_ptr<JobResult> resultWithPieces()
     return r;
 }
 
+void drawPanels(App& app)
+{
+    app.drawProjectPanel();
+    app.drawStructurePanel();
+    app.drawPrinterPanel();
+    app.drawPiecesPanel();
+    app.drawFinsPanel();
+}
+
 struct State {
     const char* what;
     std::function<void(App&)> set;
@@ -110,6 +119,20 @@ const State states[] = {
          p.wall_holes = false;
          a.config.split.density = 1.25;
      }},
+    {"each pattern's own rows, hollow rail, solid walls, a newer version with its notice",
+     [](App& a) {
+         a.current = resultWithPieces();
+         a.config.params.patternParams.pattern = "flow";
+         a.config.params.rail_mode = "hollow";
+         a.config.params.style = "solid";
+         a.update->status = NewerAvailable;
+         a.update->version = "1.2.0";
+         a.update->notice = {"Aviso", "Notice", "", ""};
+     }},
+    {"the diamond pattern while a job runs", [](App& a) {
+         a.config.params.patternParams.pattern = "diamond";
+         a.busy = true;
+     }},
 };
 
 } // namespace
@@ -123,11 +146,7 @@ TEST_F(PanelFrame, EveryPanelClosesWhatItOpensInEveryStateAndLanguage)
             App app;
             s.set(app);
             for (int i = 0; i < 2; ++i)
-                frame([&] {
-                    app.drawPrinterPanel();
-                    app.drawPiecesPanel();
-                    app.drawFinsPanel();
-                });
+                frame([&] { drawPanels(app); });
             expectWindowsClosed();
             app.busy = false;
         }
@@ -140,11 +159,7 @@ TEST_F(PanelFrame, DrawingThePanelsIsNoParameterEdit)
     app.current = resultWithPieces();
     app.config.split.density = 1.25;   // "otro": shown, not changed
     for (int i = 0; i < 3; ++i)
-        frame([&] {
-            app.drawPrinterPanel();
-            app.drawPiecesPanel();
-            app.drawFinsPanel();
-        });
+        frame([&] { drawPanels(app); });
     EXPECT_FALSE(app.dirty);
     EXPECT_EQ(app.config.split.density, 1.25);
     EXPECT_TRUE(app.config.params.customFins.empty());
