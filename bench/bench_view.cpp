@@ -112,10 +112,18 @@ int main(int argc, char** argv)
     glfwGetFramebufferSize(app.window, &fbw, &fbh);
     app.viewRect = {0, 0, float(fbw), float(fbh)};
 
-    for (float explode : {0.0f, 1.0f}) {
-        app.explode = explode;
+    // A turning camera draws every triangle each frame; a still one is
+    // redrawn from the kept picture.
+    struct Run {
+        const char* name;
+        float explode, turn;
+    };
+    for (const Run& run : {Run{"turning, explode 0", 0, 0.5f}, Run{"turning, explode 1", 1, 0.5f},
+                           Run{"still, explode 0", 0, 0}}) {
+        app.explode = run.explode;
         std::vector<double> times;
         for (int i = 0; i < framesTimed + 5; ++i) {
+            app.yaw += run.turn;
             t = Clock::now();
             glViewport(0, 0, fbw, fbh);
             glClearColor(0.075f, 0.09f, 0.11f, 1);
@@ -126,8 +134,8 @@ int main(int argc, char** argv)
             glfwSwapBuffers(app.window);
             glfwPollEvents();
         }
-        std::printf("frame %dx%d, explode %.0f: median %.1f ms, worst %.1f ms over %d frames (target <= 16)\n",
-                    fbw, fbh, explode, median(times) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3,
+        std::printf("frame %dx%d, %s: median %.1f ms, worst %.1f ms over %d frames (target <= 16)\n", fbw, fbh,
+                    run.name, median(times) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3,
                     framesTimed);
     }
     for (MeshDrawable& d : lists) deleteDisplayList(d);
