@@ -334,7 +334,8 @@ void App::drawScene(int framebufferWidth, int framebufferHeight, float scaleX, f
         drawKeptScene(sceneCache);
     } else {
         renderScene(*this, w, h, bedMode);
-        if (internal::sceneCacheEnabled) keepScene(sceneCache, key);
+        if (internal::sceneCacheEnabled && sceneCache.lastDrawn == key) keepScene(sceneCache, key);
+        sceneCache.lastDrawn = key;
     }
     restoreState();
 }

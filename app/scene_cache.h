@@ -1,6 +1,8 @@
 // The last picture of the 3-D view, kept in a texture: a frame whose view did
 // not change is drawn from it instead of from every triangle again (a
-// software renderer needs tens of milliseconds for a whole board).
+// software renderer needs tens of milliseconds for a whole board). A view is
+// kept once it stayed the same for two frames, so that a turning camera does
+// not pay for copies it never uses.
 #pragma once
 
 #include <array>
@@ -29,7 +31,8 @@ struct SceneCache {
     uint32_t texture = 0;     // 0: none yet
     int width = 0, height = 0;
     bool valid = false;
-    SceneKey key;
+    SceneKey key;        // of the kept picture
+    SceneKey lastDrawn;  // of the last view drawn in full
 };
 
 } // namespace cvl

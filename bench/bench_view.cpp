@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/display_list.h"
 #include "app/display_mesh.h"
+#include "app/scene_internal.h"
 #include "bench_common.h"
 #include "geometry/mesh_ops.h"
 #include "jobs/generate_step.h"
@@ -117,10 +118,12 @@ int main(int argc, char** argv)
     struct Run {
         const char* name;
         float explode, turn;
+        bool keep;
     };
-    for (const Run& run : {Run{"turning, explode 0", 0, 0.5f}, Run{"turning, explode 1", 1, 0.5f},
-                           Run{"still, explode 0", 0, 0}}) {
+    for (const Run& run : {Run{"turning, explode 0", 0, 0.5f, true}, Run{"turning, explode 1", 1, 0.5f, true},
+                           Run{"turning, no kept picture", 0, 0.5f, false}, Run{"still, explode 0", 0, 0, true}}) {
         app.explode = run.explode;
+        internal::sceneCacheEnabled = run.keep;
         std::vector<double> times;
         for (int i = 0; i < framesTimed + 5; ++i) {
             app.yaw += run.turn;
