@@ -127,10 +127,12 @@ int main(int argc, char** argv)
         std::vector<double> times;
         for (int i = 0; i < framesTimed + 5; ++i) {
             app.yaw += run.turn;
-            t = Clock::now();
+            // The frame loop's own clear is not the view's time.
             glViewport(0, 0, fbw, fbh);
             glClearColor(0.075f, 0.09f, 0.11f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glFinish();
+            t = Clock::now();
             app.drawScene(fbw, fbh, 1, 1);
             glFinish();
             if (i >= 5) times.push_back(since(t));   // the first frames warm up
