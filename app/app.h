@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/display_list.h"
+#include "app/scene_cache.h"
 #include "app/update_check.h"
 #include "geometry/records.h"
 
@@ -40,6 +41,7 @@ public:
     MeshDrawable boardDrawable;
     std::vector<MeshDrawable> pieceDrawables;
     MeshDrawable bedDrawable;
+    SceneCache sceneCache;                  // the view's last picture (scene.cpp)
     int selected = -1;
     int bedDrawablePiece = -2;
     std::thread jobThread;

@@ -96,8 +96,6 @@ uint64_t weldKeyHash(const WeldKey& key)
     return fnv1a(key.x) ^ 31 * fnv1a(key.y) ^ 1031 * fnv1a(key.z);
 }
 
-double smoothingCosine() { return std::cos(smoothingAngleRad); }
-
 DisplayMesh displayMesh(const Mesh& mesh)
 {
     const auto& tris = mesh.triangles;
@@ -129,7 +127,8 @@ DisplayMesh displayMesh(const Mesh& mesh)
         if (indicesValid(tris[t], nv))
             for (uint32_t v : tris[t]) around[fill[welded[v]]++] = static_cast<uint32_t>(t);
 
-    const double cosLimit = smoothingCosine();
+    // Bends up to 35 degrees share a normal.
+    const double cosLimit = std::cos(smoothingAngleRad);
     DisplayMesh out;
     out.positions.reserve(nt * 9);
     out.normals.reserve(nt * 9);

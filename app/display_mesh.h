@@ -22,9 +22,6 @@ WeldKey weldKey(const Vec3& p);
 // little-endian bytes.
 uint64_t weldKeyHash(const WeldKey& key);
 
-// Welds smoother than this bend keep one normal (cosine of 35 degrees).
-double smoothingCosine();
-
 // Three corners per emitted triangle, in mesh order; zero-area triangles and
 // triangles with an index outside the vertices are dropped.
 struct DisplayMesh {

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/frame_rules.h"
 #include "app/piece_colour.h"
+#include "app/scene_internal.h"
 #include "app/view_camera.h"
 
 namespace cvl {
@@ -140,7 +141,127 @@ void restoreState()
     glLoadIdentity();
 }
 
+SceneKey sceneKey(const App& app, const std::array<int, 5>& viewport, bool bedMode)
+{
+    SceneKey k;
+    k.viewport = viewport;
+    k.result = app.current.get();
+    k.boardList = app.boardDrawable.list;
+    k.bedList = app.bedDrawable.list;
+    for (const MeshDrawable& d : app.pieceDrawables) k.pieceLists.push_back(d.list);
+    k.bedMode = bedMode;
+    k.selected = app.selected;
+    const PrinterPreset& p = app.config.split.printer;
+    k.bed = {p.bedX, p.bedY, p.bedZ};
+    k.camera = {app.yaw, app.pitch, app.distance, app.fov, app.panX, app.panY, app.explode};
+    k.target = app.target;
+    k.flags = {app.ortho, app.customTarget, app.showBoard, app.showStructure};
+    return k;
+}
+
+// Copies the view just drawn (viewport and scissor still set) into the cache.
+void keepScene(SceneCache& cache, const SceneKey& key)
+{
+    const int x = key.viewport[0], y = key.viewport[1], w = key.viewport[2], h = key.viewport[3];
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    if (cache.texture == 0) glGenTextures(1, &cache.texture);
+    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    if (cache.width != w || cache.height != h) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        cache.width = w;
+        cache.height = h;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    cache.key = key;
+    cache.valid = true;
+}
+
+// One texel per pixel over the viewport: the same picture as drawn before.
+void drawKeptScene(const SceneCache& cache)
+{
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, cache.texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+}
+
+void renderScene(App& app, int w, int h, bool bedMode)
+{
+    gradientBackground();
+    const PrinterPreset& printer = app.config.split.printer;
+    const CameraAim aim = bedMode       ? bedAim(printer)
+                          : app.current ? boardAim(app.distance, app.current->board, app.customTarget, app.target)
+                                        : CameraAim{app.distance, {0, 0, 0}};
+    projection(viewVolume(app.ortho && !bedMode, aim.distance, app.fov, w, h));
+    lightsAndMaterial();
+    glTranslatef(-app.panX, -app.panY, static_cast<float>(-aim.distance));
+    glRotatef(app.pitch, 1, 0, 0);
+    glRotatef(app.yaw, 0, 0, 1);
+    glTranslated(-aim.target[0], -aim.target[1], -aim.target[2]);
+
+    if (bedMode) {
+        drawPrinterBed(printer);
+        const Piece& piece = app.current->split.pieces[size_t(app.selected)];
+        setColour(pieceColour(piece.column, piece.row, false));
+        callList(app.bedDrawable);
+        return;
+    }
+    if (!app.current) return;
+    const Board& board = app.current->board;
+    const auto& pieces = app.current->split.pieces;
+    floorGrid(board);
+    const bool havePieces = app.showStructure && !pieces.empty();
+    if (havePieces) {
+        for (size_t i = 0; i < pieces.size() && i < app.pieceDrawables.size(); ++i) {
+            const Vec3 shift = explodeOffset(pieces[i].rect, board.length, app.explode);
+            glPushMatrix();
+            glTranslated(shift.x, shift.y, shift.z);
+            setColour(pieceColour(pieces[i].column, pieces[i].row, int(i) == app.selected));
+            callList(app.pieceDrawables[i]);
+            glPopMatrix();
+        }
+    }
+    if (!app.showBoard) return;
+    glShadeModel(GL_SMOOTH);
+    if (havePieces) {
+        glassBoard(app.boardDrawable);
+    } else {
+        glColor4fv(opaqueBoardColour);
+        callList(app.boardDrawable);
+    }
+}
+
 } // namespace
+
+namespace internal {
+bool sceneCacheEnabled = true;
+} // namespace internal
 
 void drawPrinterBed(const PrinterPreset& printer)
 {
@@ -201,54 +322,20 @@ void App::drawScene(int framebufferWidth, int framebufferHeight, float scaleX, f
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
-    gradientBackground();
 
     const size_t pieceCount = current ? current->split.pieces.size() : 0;
     const bool bedMode = bedModeActive(bedView, current != nullptr, selected, pieceCount);
-    const PrinterPreset& printer = config.split.printer;
-    const CameraAim aim = bedMode ? bedAim(printer)
-                          : current ? boardAim(distance, current->board, customTarget, target)
-                                    : CameraAim{distance, {0, 0, 0}};
-    projection(viewVolume(ortho && !bedMode, aim.distance, fov, w, h));
-    lightsAndMaterial();
-    glTranslatef(-panX, -panY, static_cast<float>(-aim.distance));
-    glRotatef(pitch, 1, 0, 0);
-    glRotatef(yaw, 0, 0, 1);
-    glTranslated(-aim.target[0], -aim.target[1], -aim.target[2]);
-
-    if (bedMode) {
-        drawPrinterBed(printer);
-        const Piece& piece = current->split.pieces[size_t(selected)];
-        if (selected != bedDrawablePiece) {
-            buildDisplayList(bedDrawable, piece.meshOnBed);
-            bedDrawablePiece = selected;
-        }
-        setColour(pieceColour(piece.column, piece.row, false));
-        callList(bedDrawable);
-    } else if (current) {
-        const Board& board = current->board;
-        floorGrid(board);
-        const bool havePieces = showStructure && pieceCount > 0;
-        if (havePieces) {
-            for (size_t i = 0; i < pieceCount && i < pieceDrawables.size(); ++i) {
-                const Piece& piece = current->split.pieces[i];
-                const Vec3 shift = explodeOffset(piece.rect, board.length, explode);
-                glPushMatrix();
-                glTranslated(shift.x, shift.y, shift.z);
-                setColour(pieceColour(piece.column, piece.row, int(i) == selected));
-                callList(pieceDrawables[i]);
-                glPopMatrix();
-            }
-        }
-        if (showBoard) {
-            glShadeModel(GL_SMOOTH);
-            if (havePieces) {
-                glassBoard(boardDrawable);
-            } else {
-                glColor4fv(opaqueBoardColour);
-                callList(boardDrawable);
-            }
-        }
+    if (bedMode && selected != bedDrawablePiece) {
+        buildDisplayList(bedDrawable, current->split.pieces[size_t(selected)].meshOnBed);
+        bedDrawablePiece = selected;
+    }
+    const SceneKey key = sceneKey(*this, {x, y, w, h, framebufferHeight}, bedMode);
+    if (internal::sceneCacheEnabled && sceneCache.valid && sceneCache.key == key) {
+        drawKeptScene(sceneCache);
+    } else {
+        renderScene(*this, w, h, bedMode);
+        if (internal::sceneCacheEnabled && sceneCache.lastDrawn == key) keepScene(sceneCache, key);
+        sceneCache.lastDrawn = key;
     }
     restoreState();
 }

@@ -17,13 +17,25 @@ namespace cvl {
 
 namespace {
 
-// Reads the back buffer (bottom row first, as the file stores it).
+// Reads the back buffer, bottom row first as the file stores it. The copy
+// through a texture resolves a multisampled buffer into what the screen
+// shows; a direct glReadPixels under Mesa's software renderer returns one
+// sample per pixel, without the anti-aliasing.
 std::vector<uint8_t> readBackBuffer(int width, int height)
 {
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    glDeleteTextures(1, &texture);
     return pixels;
 }
 

@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "app/display_list.h"
 #include "app/display_mesh.h"
+#include "app/scene_internal.h"
 #include "bench_common.h"
 #include "geometry/mesh_ops.h"
 #include "jobs/generate_step.h"
@@ -112,22 +113,34 @@ int main(int argc, char** argv)
     glfwGetFramebufferSize(app.window, &fbw, &fbh);
     app.viewRect = {0, 0, float(fbw), float(fbh)};
 
-    for (float explode : {0.0f, 1.0f}) {
-        app.explode = explode;
+    // A turning camera draws every triangle each frame; a still one is
+    // redrawn from the kept picture.
+    struct Run {
+        const char* name;
+        float explode, turn;
+        bool keep;
+    };
+    for (const Run& run : {Run{"turning, explode 0", 0, 0.5f, true}, Run{"turning, explode 1", 1, 0.5f, true},
+                           Run{"turning, no kept picture", 0, 0.5f, false}, Run{"still, explode 0", 0, 0, true}}) {
+        app.explode = run.explode;
+        internal::sceneCacheEnabled = run.keep;
         std::vector<double> times;
         for (int i = 0; i < framesTimed + 5; ++i) {
-            t = Clock::now();
+            app.yaw += run.turn;
+            // The frame loop's own clear is not the view's time.
             glViewport(0, 0, fbw, fbh);
             glClearColor(0.075f, 0.09f, 0.11f, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glFinish();
+            t = Clock::now();
             app.drawScene(fbw, fbh, 1, 1);
             glFinish();
             if (i >= 5) times.push_back(since(t));   // the first frames warm up
             glfwSwapBuffers(app.window);
             glfwPollEvents();
         }
-        std::printf("frame %dx%d, explode %.0f: median %.1f ms, worst %.1f ms over %d frames (target <= 16)\n",
-                    fbw, fbh, explode, median(times) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3,
+        std::printf("frame %dx%d, %s: median %.1f ms, worst %.1f ms over %d frames (target <= 16)\n", fbw, fbh,
+                    run.name, median(times) * 1e3, *std::max_element(times.begin(), times.end()) * 1e3,
                     framesTimed);
     }
     for (MeshDrawable& d : lists) deleteDisplayList(d);

@@ -113,4 +113,6 @@ TEST(WeldKey, RoundsToTheNearestMicrometreAndHashesEqualKeysEqually)
     EXPECT_EQ(weldKey({10.0006, 0, 0}).x, 10001);
     EXPECT_EQ(weldKeyHash(weldKey({1.0000001, 2, 3})), weldKeyHash(weldKey({1, 2, 3})));
     EXPECT_NE(weldKeyHash({1, 2, 3}), weldKeyHash({3, 2, 1}));
+    // FNV-1a over little-endian bytes, mixed as H(x) ^ 31 H(y) ^ 1031 H(z).
+    EXPECT_EQ(weldKeyHash({1, -2, 3}), 0x8fb1796b8921e18aull);
 }

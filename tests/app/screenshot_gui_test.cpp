@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "app/program_internal.h"
+#include "app/scene_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
 #include "support/process_run.h"
@@ -182,6 +183,22 @@ TEST_F(ScreenshotRun, TopViewAndPieceOnTheBedShowTheGeneratedModel)
     }
     // Same bed and camera: only the piece differs.
     EXPECT_NE(beds[0], beds[1]);
+}
+
+TEST_F(ScreenshotRun, AViewThatDidNotChangeIsRedrawnFromItsKeptPictureExactly)
+{
+    // The frame is written five frames after the set-up: from the kept
+    // picture by then, unless every frame draws everything.
+    std::string shots[2];
+    for (bool keep : {true, false}) {
+        internal::sceneCacheEnabled = keep;
+        const std::string path = dir.file(keep ? "kept.bmp" : "drawn.bmp");
+        EXPECT_EQ(runShot({"--clean", "--board", "only", "--open", board, "--shot", path, "--size", "240x180"}), 0);
+        shots[keep] = test::readFile(path);
+    }
+    internal::sceneCacheEnabled = true;
+    ASSERT_EQ(readBmp(dir.file("kept.bmp")).width, 240);
+    EXPECT_TRUE(shots[0] == shots[1]) << "the kept picture differs from a fresh drawing";
 }
 
 TEST_F(ScreenshotRun, RunsThatCannotFinishEndWithCodeOneAndSayWhy)
