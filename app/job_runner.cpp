@@ -119,12 +119,11 @@ void App::takeJobResult()
         distance = framingDistance(current->board.length);
         panX = panY = 0;
     }
-    for (MeshDrawable& d : pieceDrawables)
-        deleteDisplayList(d);
     const auto& pieces = current->split.pieces;
-    pieceDrawables.assign(pieces.size(), MeshDrawable{});
-    for (size_t i = 0; i < pieces.size(); ++i)
-        buildDisplayList(pieceDrawables[i], pieces[i].meshInBoard);
+    std::vector<const Mesh*> meshes;
+    meshes.reserve(pieces.size());
+    for (const Piece& piece : pieces) meshes.push_back(&piece.meshInBoard);
+    buildDisplayLists(pieceDrawables, meshes);
     selected = std::min(selected, int(pieces.size()) - 1);
     bedDrawablePiece = -2;
 }
