@@ -22,9 +22,10 @@ constexpr double kCell = 8, kMinGap = 0.3;
 constexpr int kFineDiv = 8;
 // Below any layer height (mm).
 constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
-// Flange strips narrower than twice this beside the walls are dropped (mm),
-// and so are flange crumbs smaller than this (mm2).
-constexpr double kSliver = 0.005, kCrumbMm2 = 0.01;
+// Flange strips narrower than twice these beside the walls are dropped (mm),
+// the narrowest first, and so are flange crumbs smaller than this (mm2).
+constexpr double kSlivers[] = {0.005, 0.02, 0.05};
+constexpr double kCrumbMm2 = 0.01;
 
 Paths64 opened(const Paths64& paths, double d)
 {
@@ -319,9 +320,11 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // wall's side face and keep the extrusion open; the opening drops
         // them. Only as a second try: the opened flanges may stop a few
         // micrometres short of the walls.
-        if (extrudeBoth(beside) ||
-            extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, kSliver), w), kCrumbMm2)))
+        if (extrudeBoth(beside))
             return m;
+        for (double sliver : kSlivers)
+            if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2)))
+                return m;
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }
@@ -447,6 +450,8 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     }
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, fine, options.oneExtrusion);
+    if (times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
+        ++times->separate;
     for (Mesh& m : material.loose)
         loose.push_back(std::move(m));
     if (!shared.looseRail.triangles.empty()) {

@@ -85,6 +85,7 @@ struct PieceTimes {
     double join = 0;      // union of the parts
     double cut = 0;       // cavities and holes: gathering and subtracting
     double place = 0;     // mesh, fit, placement, volume
+    int separate = 0;     // pieces whose walls and flanges fell back to separate solids
 };
 
 // The default is the fast way; the other settings rebuild a piece the slow
