@@ -45,9 +45,12 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
     SplitPlan plan = planPieces(board, s, cfg.params, cfg.split);
     std::vector<std::string> warnings;
     auto t = Clock::now();
-    const SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    const auto tCut = Clock::now();
+    cutRailShares(shared, plan.pieces, 1);
+    const double tShares = since(tCut);
     const double tShared = since(t);
-    const PieceOptions ways[2] = {{}, {false, false}};
+    const PieceOptions ways[2] = {{}, {false, false, false}};
     Totals totals[2];
     double worst = 0;
     for (int w = 0; w < (compare ? 2 : 1); ++w) {
@@ -76,6 +79,7 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
         std::printf("  walls and flanges as separate solids (fallback): %d of %zu pieces\n", x.separate,
                     plan.pieces.size());
     }
+    std::printf("  rail cut into the pieces' shares once: %.2fs of the shared solids\n", tShares);
     if (compare)
         std::printf("  largest volume difference against the old way: %.2e of the piece\n", worst);
 }

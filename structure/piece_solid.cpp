@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 
 #include "geometry/extrude.h"
 #include "geometry/mesh_ops.h"
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "import/board_queries.h"
 
@@ -192,6 +194,69 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
     sh.holeArea = subtractPaths(offsetPaths(structure.inner, -(params.hole_d / 2 + 3), true),
                                 offsetPaths(structure.footprints, params.hole_d / 2 + 2, true));
     return sh;
+}
+
+void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads)
+{
+    shared.railShares.clear();
+    if (isEmpty(shared.rail) || pieces.empty())
+        return;
+    // Pieces of one column share their extended y range.
+    std::map<std::pair<double, double>, std::vector<const Piece*>> columns;
+    for (const Piece& p : pieces)
+        columns[{p.extRect.y0, p.extRect.y1}].push_back(&p);
+
+    // A cut: the part of `from` inside the hull of the pieces' rectangles.
+    // The parts stay meshes; only a piece's own share becomes a solid.
+    struct Cut {
+        std::shared_ptr<const Mesh> from;
+        std::vector<const Piece*> pieces;   // sorted by x
+    };
+    const auto rail = std::make_shared<const Mesh>(solidToMesh(shared.rail));
+    std::vector<Cut> round;
+    for (auto& [ys, list] : columns) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Piece* a, const Piece* b) { return a->extRect.x0 < b->extRect.x0; });
+        round.push_back({rail, list});
+    }
+    for (const Piece& p : pieces)
+        shared.railShares[p.name];
+    while (!round.empty()) {
+        std::vector<std::shared_ptr<const Mesh>> parts(round.size());
+        std::vector<RailShare> leaves(round.size());
+        parallelFor(round.size(), threads, [&](size_t i) {
+            const Cut& cut = round[i];
+            Box2 hull = cut.pieces.front()->extRect;
+            for (const Piece* p : cut.pieces) {
+                hull.x0 = std::min(hull.x0, p->extRect.x0);
+                hull.x1 = std::max(hull.x1, p->extRect.x1);
+            }
+            std::optional<Mesh> part =
+                clipClosedMesh(*cut.from, hull.x0, hull.y0, shared.railZ0, hull.x1, hull.y1, shared.railZ1);
+            if (!part)
+                return;   // those pieces cut the whole rail themselves
+            if (cut.pieces.size() > 1) {
+                parts[i] = std::make_shared<const Mesh>(std::move(*part));
+                return;
+            }
+            bool ok = false;
+            Solid share = meshToSolid(*part, &ok);
+            if (ok)
+                leaves[i] = RailShare{true, std::move(share)};
+        });
+        std::vector<Cut> next;
+        for (size_t i = 0; i < round.size(); ++i) {
+            const std::vector<const Piece*>& list = round[i].pieces;
+            if (list.size() == 1) {
+                shared.railShares[list[0]->name] = std::move(leaves[i]);
+            } else if (parts[i]) {
+                const size_t m = list.size() / 2;
+                next.push_back({parts[i], {list.begin(), list.begin() + m}});
+                next.push_back({parts[i], {list.begin() + m, list.end()}});
+            }
+        }
+        round = std::move(next);
+    }
 }
 
 bool holeAreaContains(const Paths64& holeArea, double x, double y)
@@ -438,7 +503,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
 
     std::vector<Solid> parts;
     std::vector<Mesh> loose;
-    if (!isEmpty(shared.rail)) {
+    const auto share = options.railShares ? shared.railShares.find(piece.name) : shared.railShares.end();
+    if (share != shared.railShares.end() && share->second.ok) {
+        if (!isEmpty(share->second.solid))
+            parts.push_back(share->second.solid);
+    } else if (!isEmpty(shared.rail)) {
         if (auto r = clipSolid(shared.rail, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
             if (!isEmpty(*r))
                 parts.push_back(std::move(*r));

@@ -3,6 +3,7 @@
 // and plug cavities and the resin holes cut out, placed on the bed.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,16 @@
 
 namespace cvl {
 
+// A piece's part of the rail: the rail inside its extended rectangle.
+struct RailShare {
+    bool ok = false;   // false: the cut failed, the piece cuts the whole rail itself
+    Solid solid;
+};
+
 // Made once per split and read by every piece worker.
 struct SharedSolids {
     Solid rail;                   // closed rail; empty when there is none
+    std::map<std::string, RailShare> railShares;   // by piece name, made by cutRailShares
     Mesh looseRail;               // a rail that could not be closed: shared out unjoined
     std::vector<Solid> cutters;   // fin-box and plug cavities, united when that worked
     double railZ0 = 0, railZ1 = 0;
@@ -44,6 +52,12 @@ struct PieceHoles {
 // Appends the shared-solid warnings (rail) to `warnings`.
 SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
                               const StructureParams& params, std::vector<std::string>& warnings);
+
+// Cuts the rail once into every piece's share: the pieces of a column are
+// split off in halves, so each cut works on an ever smaller part of the rail
+// instead of every piece cutting the whole rail. Cuts of one round run on up
+// to `threads` threads (0: all cores).
+void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads = 0);
 
 bool holeAreaContains(const Paths64& holeArea, double x, double y);
 // One hole cylinder through a wall at (x, y), its axis `axis` degrees from +x
@@ -93,6 +107,7 @@ struct PieceTimes {
 struct PieceOptions {
     bool oneExtrusion = true;     // walls and flanges extruded together
     bool holesBeforeRail = true;  // holes clear of the rail cut before the rail joins
+    bool railShares = true;       // the rail share cut once per split, when there is one
 };
 
 // Builds the piece's solid, fit, size, volume and weight; returns the

@@ -108,7 +108,8 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         return result;   // the bed leaves no room; the plan said why
     const auto t1 = Clock::now();
 
-    const SharedSolids shared = makeSharedSolids(board, structure, params, result.warnings);
+    SharedSolids shared = makeSharedSolids(board, structure, params, result.warnings);
+    cutRailShares(shared, result.pieces, maxWorkers);
 
     const size_t n = result.pieces.size();
     std::vector<std::vector<std::string>> slots(n);
