@@ -99,7 +99,7 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         result.warnings.push_back("La estructura está vacía.");
         return result;
     }
-    SplitPlan plan = planPieces(board, structure, params, split);
+    SplitPlan plan = planPieces(board, structure, params, split, maxWorkers);
     result.columnCuts = std::move(plan.columnCuts);
     result.warnings = std::move(plan.warnings);
     result.pieces = std::move(plan.pieces);
