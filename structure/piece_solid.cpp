@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "geometry/extrude.h"
@@ -22,6 +23,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCell = 8, kMinGap = 0.3;
 constexpr int kFineDiv = 8;
+// The fine divisions tried for walls and flanges in one extrusion, in order.
+constexpr int kFineDivs[] = {kFineDiv, 7, 9};
 // Below any layer height (mm).
 constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
 // Flange strips narrower than twice these beside the walls are dropped (mm),
@@ -32,6 +35,28 @@ constexpr double kCrumbMm2 = 0.01;
 Paths64 opened(const Paths64& paths, double d)
 {
     return offsetPaths(offsetPaths(paths, -d, true), d, true);
+}
+
+// Where a flange edge meets a wall at a shallow angle, the flanges end in a
+// wedge a micrometre or two thin, and its tip lies so close to the wall's
+// edge that the extrusion makes it a point of the wall too: wall and wedge
+// then overlap. The tips go (as the extrusion's own simplification would
+// take them); points the flanges share with the walls stay.
+Paths64 withoutWedgeTips(const Paths64& flanges, const Paths64& walls)
+{
+    std::set<std::pair<int64_t, int64_t>> wallPoints;
+    for (const Path64& path : walls)
+        for (const Point64& p : path)
+            wallPoints.insert({p.X, p.Y});
+    Paths64 out;
+    out.reserve(flanges.size());
+    for (const Path64& path : flanges) {
+        std::vector<bool> keep(path.size());
+        for (size_t i = 0; i < path.size(); ++i)
+            keep[i] = wallPoints.count({path[i].X, path[i].Y}) != 0;
+        out.push_back(simplifyPath(path, 5.0, true, keep));
+    }
+    return uniteAll(out);
 }
 
 Paths64 clipToBox(const Paths64& paths, const Box2& b)
@@ -368,11 +393,11 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // meet, the lift closes the gap between the slabs.
         const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
         const Paths64 beside = subtractPaths(flanges, w);
-        auto extrudeBoth = [&](const Paths64& layer) {
+        auto extrudeBoth = [&](const Paths64& layer, int fineDiv) {
             bool ok = false;
             Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{layer, 1}}, above(kWallInset),
                                                 below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
-                                                fine, kFineDiv),
+                                                fine, fineDiv),
                                   &ok);
             if (ok) {
                 m.single = true;
@@ -385,11 +410,17 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // wall's side face and keep the extrusion open; the opening drops
         // them. Only as a second try: the opened flanges may stop a few
         // micrometres short of the walls.
-        if (extrudeBoth(beside))
-            return m;
-        for (double sliver : kSlivers)
-            if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2)))
+        // Where walls and flanges meet within a micrometre or two of a fine
+        // grid line, the cells cut them apart unevenly; another fine grid
+        // puts its lines elsewhere.
+        const Paths64 tipless = withoutWedgeTips(beside, w);
+        for (int fineDiv : kFineDivs) {
+            if (extrudeBoth(beside, fineDiv) || extrudeBoth(tipless, fineDiv))
                 return m;
+            for (double sliver : kSlivers)
+                if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2), fineDiv))
+                    return m;
+        }
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }
