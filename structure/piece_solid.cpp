@@ -23,14 +23,19 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCell = 8, kMinGap = 0.3;
 constexpr int kFineDiv = 8;
-// The fine divisions tried for walls and flanges in one extrusion, in order.
-constexpr int kFineDivs[] = {kFineDiv, 7, 9};
+struct ExtrusionGrid {
+    double cell;
+    int fineDiv;
+};
+// The usual grid first, then others whose lines lie elsewhere.
+constexpr ExtrusionGrid kGrids[] = {{kCell, kFineDiv}, {kCell, 7}, {7, 7}, {9, 9}};
 // Below any layer height (mm).
 constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
 // Flange strips narrower than twice these beside the walls are dropped (mm),
 // the narrowest first, and so are flange crumbs smaller than this (mm2).
 constexpr double kSlivers[] = {0.005, 0.02, 0.05};
 constexpr double kCrumbMm2 = 0.01;
+
 
 Paths64 opened(const Paths64& paths, double d)
 {
@@ -387,18 +392,22 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
     auto below = [&](double inset) { return [&, inset](double x, double y) { return top(x, y) - inset; }; };
     auto above = [&](double inset) { return [&, inset](double x, double y) { return bottom(x, y) + inset; }; };
     PieceMaterial m;
+    // A wall corner a few micrometres off a grid line makes a sliver cell
+    // whose crack the lift may refuse to mend; another grid puts its lines
+    // elsewhere. The first grid is the usual one.
+    auto extrude = [&](const std::vector<LayerRegion>& layers, double skin, double inset, const ExtrusionGrid& g) {
+        return extrudeLayers(layers, above(inset), below(inset), skin > 0 ? skin - inset : 0, g.cell, kMinGap, fine,
+                             g.fineDiv);
+    };
     if (together && !flanges.empty()) {
         // The walls cleaned as the extrusion cleans its regions, so that the
         // flanges beside them end on exactly the walls' edges; where the two
         // meet, the lift closes the gap between the slabs.
         const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
         const Paths64 beside = subtractPaths(flanges, w);
-        auto extrudeBoth = [&](const Paths64& layer, int fineDiv) {
+        auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
             bool ok = false;
-            Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{layer, 1}}, above(kWallInset),
-                                                below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
-                                                fine, fineDiv),
-                                  &ok);
+            Solid s = meshToSolid(extrude({LayerRegion{w, 0}, LayerRegion{layer, 1}}, flangeHeight, kWallInset, g), &ok);
             if (ok) {
                 m.single = true;
                 if (!isEmpty(s))
@@ -408,35 +417,39 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         };
         // Flange slivers a few micrometres wide left along a wall lie on the
         // wall's side face and keep the extrusion open; the opening drops
-        // them. Only as a second try: the opened flanges may stop a few
+        // them. Only as a later try: the opened flanges may stop a few
         // micrometres short of the walls.
-        // Where walls and flanges meet within a micrometre or two of a fine
-        // grid line, the cells cut them apart unevenly; another fine grid
-        // puts its lines elsewhere.
         const Paths64 tipless = withoutWedgeTips(beside, w);
-        for (int fineDiv : kFineDivs) {
-            if (extrudeBoth(beside, fineDiv) || extrudeBoth(tipless, fineDiv))
+        for (const ExtrusionGrid& g : kGrids) {
+            if (extrudeBoth(beside, g) || extrudeBoth(tipless, g))
                 return m;
+            if (&g != &kGrids[0])
+                continue;
             for (double sliver : kSlivers)
-                if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2), fineDiv))
+                if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2), g))
                     return m;
         }
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }
-    auto add = [&](const Mesh& mesh) {
-        bool ok = false;
-        Solid s = meshToSolid(mesh, &ok);
-        if (!ok)
-            m.loose.push_back(mesh);
-        else if (!isEmpty(s))
-            m.solids.push_back(std::move(s));
+    auto add = [&](const std::vector<LayerRegion>& layers, double skin, double inset) {
+        for (const ExtrusionGrid& g : kGrids) {
+            const Mesh mesh = extrude(layers, skin, inset, g);
+            bool ok = false;
+            Solid s = meshToSolid(mesh, &ok);
+            if (ok) {
+                if (!isEmpty(s))
+                    m.solids.push_back(std::move(s));
+                return;
+            }
+            if (&g == &kGrids[std::size(kGrids) - 1])
+                m.loose.push_back(mesh);
+        }
     };
     if (!walls.empty())
-        add(extrudeRegion(walls, above(kWallInset), below(kWallInset), kCell, kMinGap, fine, kFineDiv));
+        add({LayerRegion{walls, 0}}, 0, kWallInset);
     if (!flanges.empty())
-        add(extrudeLayers({LayerRegion{flanges, 1}}, above(kFlangeInset), below(kFlangeInset),
-                          flangeHeight - kFlangeInset, kCell, kMinGap, fine, kFineDiv));
+        add({LayerRegion{flanges, 1}}, flangeHeight, kFlangeInset);
     return m;
 }
 

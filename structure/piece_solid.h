@@ -83,8 +83,9 @@ struct PieceMaterial {
 };
 
 // Walls and flanges in one extrusion, the flanges as two slabs beside the
-// walls, when `together` is set and that makes a closed solid; otherwise
-// (and for the old behaviour) a wall solid and a flange solid, to be united.
+// walls, when `together` is set and that makes a closed solid (on the usual
+// grid, else on another); otherwise (and for the old behaviour) a wall solid
+// and a flange solid, to be united.
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together = true);

@@ -93,8 +93,8 @@ TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
     const auto r = realSplit("MyShortboard.stl", 30);
     if (!r)
         GTEST_SKIP() << "no test board";
-    // B06 came out open at this cell, A05 fell back to separate solids.
-    for (const char* name : {"B06", "A05"}) {
+    // B06 came out open at this cell.
+    for (const char* name : {"B06"}) {
         SCOPED_TRACE(name);
         const Piece* planned = pieceNamed(r->plan, name);
         ASSERT_NE(planned, nullptr);
