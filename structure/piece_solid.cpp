@@ -425,9 +425,11 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
                 return m;
             if (&g != &kGrids[0])
                 continue;
-            for (double sliver : kSlivers)
-                if (extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2), g))
+            for (double sliver : kSlivers) {
+                const Paths64 thick = dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2);
+                if (extrudeBoth(thick, g) || extrudeBoth(withoutWedgeTips(thick, w), g))
                     return m;
+            }
         }
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
