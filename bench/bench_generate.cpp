@@ -1,7 +1,7 @@
 // Generation of a real board at the default parameters: structure, planning
 // and the solid of every piece, with 8 and with 2 workers, and peak memory.
-//   bench_generate [board.stl] [workers ...]
-// With CVL_BENCH_COMPARE set, every piece is also built the old way (walls
+//   bench_generate [board.stl] [workers ...] [cell=MM]
+// CVL_BENCH_NO_PROFILE skips the one-thread profile. With CVL_BENCH_COMPARE set, every piece is also built the old way (walls
 // and flanges as separate solids, every hole cut after the rail) and compared.
 #include <algorithm>
 #include <cmath>
@@ -45,9 +45,12 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
     SplitPlan plan = planPieces(board, s, cfg.params, cfg.split);
     std::vector<std::string> warnings;
     auto t = Clock::now();
-    const SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
+    const auto tCut = Clock::now();
+    cutRailShares(shared, plan.pieces, 1);
+    const double tShares = since(tCut);
     const double tShared = since(t);
-    const PieceOptions ways[2] = {{}, {false, false}};
+    const PieceOptions ways[2] = {{}, {false, false, false}};
     Totals totals[2];
     double worst = 0;
     for (int w = 0; w < (compare ? 2 : 1); ++w) {
@@ -73,7 +76,10 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
                     "join %.2fs + cavities and holes %.2fs + placing %.2fs\n",
                     w ? " (old way: separate solids, holes after the rail)" : "", tShared, totals[w].seconds,
                     x.regions, x.extrude, x.join, x.cut, x.place);
+        std::printf("  walls and flanges as separate solids (fallback): %d of %zu pieces\n", x.separate,
+                    plan.pieces.size());
     }
+    std::printf("  rail cut into the pieces' shares once: %.2fs of the shared solids\n", tShares);
     if (compare)
         std::printf("  largest volume difference against the old way: %.2e of the piece\n", worst);
 }
@@ -86,8 +92,14 @@ int main(int argc, char** argv)
     std::vector<unsigned> caps;
     if (argc > 1)
         path = argv[1];
-    for (int i = 2; i < argc; ++i)
-        caps.push_back(unsigned(std::strtoul(argv[i], nullptr, 10)));
+    JobConfig cfg;   // defaults throughout, but for the pattern cell
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("cell=", 0) == 0)
+            cfg.params.patternParams.cell = std::strtod(a.c_str() + 5, nullptr);
+        else
+            caps.push_back(unsigned(std::strtoul(argv[i], nullptr, 10)));
+    }
     if (caps.empty())
         caps = {8, 2};
     if (!std::filesystem::exists(path)) {
@@ -95,11 +107,11 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    JobConfig cfg;   // defaults throughout
     auto t = Clock::now();
     const Board board = loadBoard(path, cfg.load);
-    std::printf("load %.2fs: %zu triangles, %.0f x %.0f mm\n", since(t), board.triangles.size(),
-                board.length, board.width);
+    std::printf("load %.2fs: %zu triangles, %.0f x %.0f mm; pattern %s, cell %.0f mm\n", since(t),
+                board.triangles.size(), board.length, board.width, cfg.params.patternParams.pattern.c_str(),
+                cfg.params.patternParams.cell);
 
     for (unsigned cap : caps) {
         const auto t0 = Clock::now();
@@ -109,19 +121,25 @@ int main(int argc, char** argv)
         const SplitResult split = splitStructure(board, s, cfg.params, cfg.split, cap);
         const double tSplit = since(t1);
         size_t open = 0, tris = 0, fits = 0;
+        double volume = 0;
+        std::string openNames;
         for (const Piece& p : split.pieces) {
             open += p.openEdges != 0;
+            if (p.openEdges != 0)
+                openNames += " " + p.name;
             tris += p.meshOnBed.triangles.size();
             fits += p.fits;
+            volume += p.volume;
         }
         std::printf("workers %u: generate %.2fs wall = structure %.2fs + split %.2fs "
                     "(planning %.2fs, shared solids and pieces %.2fs); %zu pieces (%zu fit, %zu open), "
                     "%zu triangles, %zu warnings; peak memory %.0f MiB\n",
                     cap, tStructure + tSplit, tStructure, tSplit, split.cutSeconds, split.meshSeconds,
                     split.pieces.size(), fits, open, tris, split.warnings.size(), peakMiB());
+        std::printf("  volume %.2f cm3%s%s\n", volume, open ? "; open:" : "", openNames.c_str());
         for (const std::string& w : split.warnings)
             std::printf("  %s\n", w.c_str());
-        if (cap == caps.front())
+        if (cap == caps.front() && !std::getenv("CVL_BENCH_NO_PROFILE"))
             profilePieces(board, s, cfg, std::getenv("CVL_BENCH_COMPARE") != nullptr);
     }
     return 0;

@@ -776,6 +776,48 @@ std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double 
     });
 }
 
+std::optional<Mesh> clipClosedMesh(Mesh mesh, double x0, double y0, double z0, double x1,
+                                   double y1, double z1)
+{
+    if (mesh.triangles.empty() || !(x1 > x0) || !(y1 > y0) || !(z1 > z0))
+        return Mesh{};
+    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (const Vec3& v : mesh.vertices) {
+        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+    }
+    if (hi.x < x0 || lo.x > x1 || hi.y < y0 || lo.y > y1 || hi.z < z0 || lo.z > z1)
+        return Mesh{};
+    std::vector<Cut> cuts;
+    if (lo.x < x0) cuts.push_back({0, x0, -1});
+    if (hi.x > x1) cuts.push_back({0, x1, 1});
+    if (lo.y < y0) cuts.push_back({1, y0, -1});
+    if (hi.y > y1) cuts.push_back({1, y1, 1});
+    if (lo.z < z0) cuts.push_back({2, z0, -1});
+    if (hi.z > z1) cuts.push_back({2, z1, 1});
+    for (const Cut& cut : cuts) {
+        if (!cutMesh(mesh, cut))
+            return std::nullopt;
+        if (mesh.triangles.empty())
+            return Mesh{};
+    }
+    // Vertices no triangle uses any more are left out.
+    std::vector<uint32_t> index(mesh.vertices.size(), UINT32_MAX);
+    Mesh out;
+    out.triangles.reserve(mesh.triangles.size());
+    for (auto t : mesh.triangles) {
+        for (auto& i : t) {
+            if (index[i] == UINT32_MAX) {
+                index[i] = uint32_t(out.vertices.size());
+                out.vertices.push_back(mesh.vertices[i]);
+            }
+            i = index[i];
+        }
+        out.triangles.push_back(t);
+    }
+    return out;
+}
+
 SolidStatus solidStatus(const Mesh& mesh)
 {
     return unlessCgalFails(SolidStatus::NotManifold, [&] { return checkMesh(mesh, sortedEdges(mesh), nullptr); });

@@ -63,6 +63,11 @@ std::optional<Solid> operator^(const Solid& a, const Solid& b);
 std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double z0,
                                double x1, double y1, double z1);
 
+// The same cut on a closed mesh, without making it a solid: cheap to repeat
+// on the parts of a large mesh. No value when a cap cannot be closed.
+std::optional<Mesh> clipClosedMesh(Mesh mesh, double x0, double y0, double z0, double x1,
+                                   double y1, double z1);
+
 // Status of the mesh taken as it stands, without welding.
 SolidStatus solidStatus(const Mesh& mesh);
 // Never throws. ok = true also for a mesh without triangles (the empty solid);

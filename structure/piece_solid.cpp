@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "geometry/extrude.h"
 #include "geometry/mesh_ops.h"
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "import/board_queries.h"
 
@@ -20,15 +23,45 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kCell = 8, kMinGap = 0.3;
 constexpr int kFineDiv = 8;
+struct ExtrusionGrid {
+    double cell;
+    int fineDiv;
+};
+// The usual grid first, then others whose lines lie elsewhere.
+constexpr ExtrusionGrid kGrids[] = {{kCell, kFineDiv}, {kCell, 7}, {7, 7}, {9, 9}};
 // Below any layer height (mm).
 constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
-// Flange strips narrower than twice this beside the walls are dropped (mm),
-// and so are flange crumbs smaller than this (mm2).
-constexpr double kSliver = 0.005, kCrumbMm2 = 0.01;
+// Flange strips narrower than twice these beside the walls are dropped (mm),
+// the narrowest first, and so are flange crumbs smaller than this (mm2).
+constexpr double kSlivers[] = {0.005, 0.02, 0.05};
+constexpr double kCrumbMm2 = 0.01;
+
 
 Paths64 opened(const Paths64& paths, double d)
 {
     return offsetPaths(offsetPaths(paths, -d, true), d, true);
+}
+
+// Where a flange edge meets a wall at a shallow angle, the flanges end in a
+// wedge a micrometre or two thin, and its tip lies so close to the wall's
+// edge that the extrusion makes it a point of the wall too: wall and wedge
+// then overlap. The tips go (as the extrusion's own simplification would
+// take them); points the flanges share with the walls stay.
+Paths64 withoutWedgeTips(const Paths64& flanges, const Paths64& walls)
+{
+    std::set<std::pair<int64_t, int64_t>> wallPoints;
+    for (const Path64& path : walls)
+        for (const Point64& p : path)
+            wallPoints.insert({p.X, p.Y});
+    Paths64 out;
+    out.reserve(flanges.size());
+    for (const Path64& path : flanges) {
+        std::vector<bool> keep(path.size());
+        for (size_t i = 0; i < path.size(); ++i)
+            keep[i] = wallPoints.count({path[i].X, path[i].Y}) != 0;
+        out.push_back(simplifyPath(path, 5.0, true, keep));
+    }
+    return uniteAll(out);
 }
 
 Paths64 clipToBox(const Paths64& paths, const Box2& b)
@@ -193,6 +226,69 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
     return sh;
 }
 
+void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads)
+{
+    shared.railShares.clear();
+    if (isEmpty(shared.rail) || pieces.empty())
+        return;
+    // Pieces of one column share their extended y range.
+    std::map<std::pair<double, double>, std::vector<const Piece*>> columns;
+    for (const Piece& p : pieces)
+        columns[{p.extRect.y0, p.extRect.y1}].push_back(&p);
+
+    // A cut: the part of `from` inside the hull of the pieces' rectangles.
+    // The parts stay meshes; only a piece's own share becomes a solid.
+    struct Cut {
+        std::shared_ptr<const Mesh> from;
+        std::vector<const Piece*> pieces;   // sorted by x
+    };
+    const auto rail = std::make_shared<const Mesh>(solidToMesh(shared.rail));
+    std::vector<Cut> round;
+    for (auto& [ys, list] : columns) {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const Piece* a, const Piece* b) { return a->extRect.x0 < b->extRect.x0; });
+        round.push_back({rail, list});
+    }
+    for (const Piece& p : pieces)
+        shared.railShares[p.name];
+    while (!round.empty()) {
+        std::vector<std::shared_ptr<const Mesh>> parts(round.size());
+        std::vector<RailShare> leaves(round.size());
+        parallelFor(round.size(), threads, [&](size_t i) {
+            const Cut& cut = round[i];
+            Box2 hull = cut.pieces.front()->extRect;
+            for (const Piece* p : cut.pieces) {
+                hull.x0 = std::min(hull.x0, p->extRect.x0);
+                hull.x1 = std::max(hull.x1, p->extRect.x1);
+            }
+            std::optional<Mesh> part =
+                clipClosedMesh(*cut.from, hull.x0, hull.y0, shared.railZ0, hull.x1, hull.y1, shared.railZ1);
+            if (!part)
+                return;   // those pieces cut the whole rail themselves
+            if (cut.pieces.size() > 1) {
+                parts[i] = std::make_shared<const Mesh>(std::move(*part));
+                return;
+            }
+            bool ok = false;
+            Solid share = meshToSolid(*part, &ok);
+            if (ok)
+                leaves[i] = RailShare{true, std::move(share)};
+        });
+        std::vector<Cut> next;
+        for (size_t i = 0; i < round.size(); ++i) {
+            const std::vector<const Piece*>& list = round[i].pieces;
+            if (list.size() == 1) {
+                shared.railShares[list[0]->name] = std::move(leaves[i]);
+            } else if (parts[i]) {
+                const size_t m = list.size() / 2;
+                next.push_back({parts[i], {list.begin(), list.begin() + m}});
+                next.push_back({parts[i], {list.begin() + m, list.end()}});
+            }
+        }
+        round = std::move(next);
+    }
+}
+
 bool holeAreaContains(const Paths64& holeArea, double x, double y)
 {
     const Point64 p(std::llrint(x * 1000), std::llrint(y * 1000));
@@ -296,18 +392,22 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
     auto below = [&](double inset) { return [&, inset](double x, double y) { return top(x, y) - inset; }; };
     auto above = [&](double inset) { return [&, inset](double x, double y) { return bottom(x, y) + inset; }; };
     PieceMaterial m;
+    // A wall corner a few micrometres off a grid line makes a sliver cell
+    // whose crack the lift may refuse to mend; another grid puts its lines
+    // elsewhere. The first grid is the usual one.
+    auto extrude = [&](const std::vector<LayerRegion>& layers, double skin, double inset, const ExtrusionGrid& g) {
+        return extrudeLayers(layers, above(inset), below(inset), skin > 0 ? skin - inset : 0, g.cell, kMinGap, fine,
+                             g.fineDiv);
+    };
     if (together && !flanges.empty()) {
         // The walls cleaned as the extrusion cleans its regions, so that the
         // flanges beside them end on exactly the walls' edges; where the two
         // meet, the lift closes the gap between the slabs.
         const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
         const Paths64 beside = subtractPaths(flanges, w);
-        auto extrudeBoth = [&](const Paths64& layer) {
+        auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
             bool ok = false;
-            Solid s = meshToSolid(extrudeLayers({LayerRegion{w, 0}, LayerRegion{layer, 1}}, above(kWallInset),
-                                                below(kWallInset), flangeHeight - kWallInset, kCell, kMinGap,
-                                                fine, kFineDiv),
-                                  &ok);
+            Solid s = meshToSolid(extrude({LayerRegion{w, 0}, LayerRegion{layer, 1}}, flangeHeight, kWallInset, g), &ok);
             if (ok) {
                 m.single = true;
                 if (!isEmpty(s))
@@ -317,27 +417,41 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         };
         // Flange slivers a few micrometres wide left along a wall lie on the
         // wall's side face and keep the extrusion open; the opening drops
-        // them. Only as a second try: the opened flanges may stop a few
+        // them. Only as a later try: the opened flanges may stop a few
         // micrometres short of the walls.
-        if (extrudeBoth(beside) ||
-            extrudeBoth(dropSmallPaths(subtractPaths(opened(beside, kSliver), w), kCrumbMm2)))
-            return m;
+        const Paths64 tipless = withoutWedgeTips(beside, w);
+        for (const ExtrusionGrid& g : kGrids) {
+            if (extrudeBoth(beside, g) || extrudeBoth(tipless, g))
+                return m;
+            if (&g != &kGrids[0])
+                continue;
+            for (double sliver : kSlivers) {
+                const Paths64 thick = dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2);
+                if (extrudeBoth(thick, g) || extrudeBoth(withoutWedgeTips(thick, w), g))
+                    return m;
+            }
+        }
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }
-    auto add = [&](const Mesh& mesh) {
-        bool ok = false;
-        Solid s = meshToSolid(mesh, &ok);
-        if (!ok)
-            m.loose.push_back(mesh);
-        else if (!isEmpty(s))
-            m.solids.push_back(std::move(s));
+    auto add = [&](const std::vector<LayerRegion>& layers, double skin, double inset) {
+        for (const ExtrusionGrid& g : kGrids) {
+            const Mesh mesh = extrude(layers, skin, inset, g);
+            bool ok = false;
+            Solid s = meshToSolid(mesh, &ok);
+            if (ok) {
+                if (!isEmpty(s))
+                    m.solids.push_back(std::move(s));
+                return;
+            }
+            if (&g == &kGrids[std::size(kGrids) - 1])
+                m.loose.push_back(mesh);
+        }
     };
     if (!walls.empty())
-        add(extrudeRegion(walls, above(kWallInset), below(kWallInset), kCell, kMinGap, fine, kFineDiv));
+        add({LayerRegion{walls, 0}}, 0, kWallInset);
     if (!flanges.empty())
-        add(extrudeLayers({LayerRegion{flanges, 1}}, above(kFlangeInset), below(kFlangeInset),
-                          flangeHeight - kFlangeInset, kCell, kMinGap, fine, kFineDiv));
+        add({LayerRegion{flanges, 1}}, flangeHeight, kFlangeInset);
     return m;
 }
 
@@ -435,7 +549,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
 
     std::vector<Solid> parts;
     std::vector<Mesh> loose;
-    if (!isEmpty(shared.rail)) {
+    const auto share = options.railShares ? shared.railShares.find(piece.name) : shared.railShares.end();
+    if (share != shared.railShares.end() && share->second.ok) {
+        if (!isEmpty(share->second.solid))
+            parts.push_back(share->second.solid);
+    } else if (!isEmpty(shared.rail)) {
         if (auto r = clipSolid(shared.rail, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
             if (!isEmpty(*r))
                 parts.push_back(std::move(*r));
@@ -447,6 +565,8 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     }
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, fine, options.oneExtrusion);
+    if (times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
+        ++times->separate;
     for (Mesh& m : material.loose)
         loose.push_back(std::move(m));
     if (!shared.looseRail.triangles.empty()) {

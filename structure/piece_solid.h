@@ -3,6 +3,7 @@
 // and plug cavities and the resin holes cut out, placed on the bed.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,16 @@
 
 namespace cvl {
 
+// A piece's part of the rail: the rail inside its extended rectangle.
+struct RailShare {
+    bool ok = false;   // false: the cut failed, the piece cuts the whole rail itself
+    Solid solid;
+};
+
 // Made once per split and read by every piece worker.
 struct SharedSolids {
     Solid rail;                   // closed rail; empty when there is none
+    std::map<std::string, RailShare> railShares;   // by piece name, made by cutRailShares
     Mesh looseRail;               // a rail that could not be closed: shared out unjoined
     std::vector<Solid> cutters;   // fin-box and plug cavities, united when that worked
     double railZ0 = 0, railZ1 = 0;
@@ -45,6 +53,12 @@ struct PieceHoles {
 SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
                               const StructureParams& params, std::vector<std::string>& warnings);
 
+// Cuts the rail once into every piece's share: the pieces of a column are
+// split off in halves, so each cut works on an ever smaller part of the rail
+// instead of every piece cutting the whole rail. Cuts of one round run on up
+// to `threads` threads (0: all cores).
+void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads = 0);
+
 bool holeAreaContains(const Paths64& holeArea, double x, double y);
 // One hole cylinder through a wall at (x, y), its axis `axis` degrees from +x
 // in plan view; nothing when the point does not qualify.
@@ -69,8 +83,9 @@ struct PieceMaterial {
 };
 
 // Walls and flanges in one extrusion, the flanges as two slabs beside the
-// walls, when `together` is set and that makes a closed solid; otherwise
-// (and for the old behaviour) a wall solid and a flange solid, to be united.
+// walls, when `together` is set and that makes a closed solid (on the usual
+// grid, else on another); otherwise (and for the old behaviour) a wall solid
+// and a flange solid, to be united.
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together = true);
@@ -85,6 +100,7 @@ struct PieceTimes {
     double join = 0;      // union of the parts
     double cut = 0;       // cavities and holes: gathering and subtracting
     double place = 0;     // mesh, fit, placement, volume
+    int separate = 0;     // pieces whose walls and flanges fell back to separate solids
 };
 
 // The default is the fast way; the other settings rebuild a piece the slow
@@ -92,6 +108,7 @@ struct PieceTimes {
 struct PieceOptions {
     bool oneExtrusion = true;     // walls and flanges extruded together
     bool holesBeforeRail = true;  // holes clear of the rail cut before the rail joins
+    bool railShares = true;       // the rail share cut once per split, when there is one
 };
 
 // Builds the piece's solid, fit, size, volume and weight; returns the

@@ -87,7 +87,7 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         result.warnings.push_back("La estructura está vacía.");
         return result;
     }
-    SplitPlan plan = planPieces(board, structure, params, split);
+    SplitPlan plan = planPieces(board, structure, params, split, maxWorkers);
     result.columnCuts = std::move(plan.columnCuts);
     result.warnings = std::move(plan.warnings);
     result.pieces = std::move(plan.pieces);
@@ -96,7 +96,8 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         return result;   // the bed leaves no room; the plan said why
     const auto t1 = Clock::now();
 
-    const SharedSolids shared = makeSharedSolids(board, structure, params, result.warnings);
+    SharedSolids shared = makeSharedSolids(board, structure, params, result.warnings);
+    cutRailShares(shared, result.pieces, maxWorkers);
 
     const size_t n = result.pieces.size();
     std::vector<std::vector<std::string>> slots(n);

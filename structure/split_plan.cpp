@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 
 namespace cvl {
@@ -199,7 +200,7 @@ Paths64 splitArea(const Board& board, const Structure& structure)
 }
 
 SplitPlan planPieces(const Board& board, const Structure& structure,
-                     const StructureParams& params, const SplitParams& split)
+                     const StructureParams& params, const SplitParams& split, unsigned threads)
 {
     SplitPlan plan;
     if (structure.finalRegion.empty()) {
@@ -228,49 +229,75 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         cols = nLong;
     plan.columnCuts = columnCutsFor(W, cols, split.center_split, params.extra_stringers, longSide);
 
+    // Columns are planned apart, then every candidate piece's region; both
+    // on several threads, each writing only its own slot, so the plan is the
+    // same on any number of threads.
+    struct ColumnPlan {
+        bool used = false;
+        int steps = 0;
+        std::vector<double> rows;
+    };
     const auto& cuts = plan.columnCuts;
     const int lastColumn = int(cuts.size()) - 2;
-    for (int c = 0; c <= lastColumn; ++c) {
+    std::vector<ColumnPlan> columns(size_t(std::max(lastColumn + 1, 0)));
+    parallelFor(columns.size(), threads, [&](size_t ci) {
+        const int c = int(ci);
         const double y0c = cuts[c], y1c = cuts[c + 1];
         const Paths64 band = rectPath(b.x0 - 1, y0c, b.x1 + 1, y1c);
         const Paths64 finalBand = intersectPaths(structure.finalRegion, band);
         if (finalBand.empty())
-            continue;
+            return;
         const Paths64 areaBand = intersectPaths(plan.area, band);
         const Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
         const RowFit fits = [&](double x0, double x1) {
             return pieceFits(board, areaBand, params, split, Box2{x0, y0c, x1, y1c}).fits;
         };
-        int steps = 0;
-        std::vector<double> rows = rowCuts(ext.x0, ext.x1, fits, steps);
-        for (int k = 0; k < steps; ++k)
+        ColumnPlan& col = columns[ci];
+        col.used = true;
+        col.rows = rowCuts(ext.x0, ext.x1, fits, col.steps);
+        evenRows(col.rows, fits);
+    });
+
+    std::vector<Piece> candidates;
+    for (int c = 0; c <= lastColumn; ++c) {
+        const ColumnPlan& col = columns[size_t(c)];
+        for (int k = 0; k < col.steps; ++k)
             plan.warnings.push_back("Una zona de la columna " + columnLetters(c) +
                                     " no cabe en la impresora ni con piezas mínimas (revisa altura de cama).");
-        evenRows(rows, fits);
-
-        int row = 0;
-        for (size_t j = 0; j + 1 < rows.size(); ++j) {
+        const std::vector<double>& rows = col.rows;
+        for (size_t j = 0; col.used && j + 1 < rows.size(); ++j) {
             Piece p;
-            p.rect = Box2{rows[j], y0c, rows[j + 1], y1c};
+            p.column = c;
+            p.rect = Box2{rows[j], cuts[c], rows[j + 1], cuts[c + 1]};
             p.extRect = p.rect;
             if (j == 0) p.extRect.x0 -= 60;
             if (j + 2 == rows.size()) p.extRect.x1 += 60;
             if (c == 0) p.extRect.y0 -= 60;
             if (c == lastColumn) p.extRect.y1 += 60;
-            const Paths64 R = rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
-            const Paths64 seamBand = subtractPaths(R, offsetPaths(R, -split.seam, false));
-            const Paths64 inRect = rectClip(structure.finalRegion, toUnits(p.rect.x0), toUnits(p.rect.y0),
-                                            toUnits(p.rect.x1), toUnits(p.rect.y1));
-            p.planned = dropSmallPaths(
-                intersectPaths(unitePaths(inRect, intersectPaths(seamBand, structure.region)), R), 1.0);
-            if (p.planned.empty())
-                continue;
-            p.column = c;
-            p.row = ++row;
-            p.name = pieceName(c, row);
-            p.fits = true;
-            plan.pieces.push_back(std::move(p));
+            candidates.push_back(std::move(p));
         }
+    }
+    parallelFor(candidates.size(), threads, [&](size_t i) {
+        Piece& p = candidates[i];
+        const Paths64 R = rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
+        const Paths64 seamBand = subtractPaths(R, offsetPaths(R, -split.seam, false));
+        const Paths64 inRect = rectClip(structure.finalRegion, toUnits(p.rect.x0), toUnits(p.rect.y0),
+                                        toUnits(p.rect.x1), toUnits(p.rect.y1));
+        p.planned = dropSmallPaths(
+            intersectPaths(unitePaths(inRect, intersectPaths(seamBand, structure.region)), R), 1.0);
+    });
+    int row = 0, column = -1;
+    for (Piece& p : candidates) {
+        if (p.column != column) {
+            column = p.column;
+            row = 0;
+        }
+        if (p.planned.empty())
+            continue;
+        p.row = ++row;
+        p.name = pieceName(p.column, p.row);
+        p.fits = true;
+        plan.pieces.push_back(std::move(p));
     }
     return plan;
 }

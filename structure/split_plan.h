@@ -54,7 +54,9 @@ std::vector<double> rowCuts(double x0, double x1, const RowFit& fits, int& steps
 void evenRows(std::vector<double>& cuts, const RowFit& fits);
 
 Paths64 splitArea(const Board& board, const Structure& structure);
+// Columns and pieces are planned on up to `threads` threads (0: all cores);
+// the plan does not depend on their number.
 SplitPlan planPieces(const Board& board, const Structure& structure,
-                     const StructureParams& params, const SplitParams& split);
+                     const StructureParams& params, const SplitParams& split, unsigned threads = 0);
 
 } // namespace cvl

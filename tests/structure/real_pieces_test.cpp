@@ -1,0 +1,140 @@
+// Pieces of a real board built the quick way (rail cut once into shares,
+// walls and flanges in one extrusion, planning on several threads) against
+// the way that cuts the whole rail per piece, on a few pieces only.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "geometry/mesh_ops.h"
+#include "geometry/polygons.h"
+#include "import/board_import.h"
+#include "structure/build_structure.h"
+#include "structure/piece_solid.h"
+#include "structure/split_plan.h"
+
+using namespace cvl;
+
+namespace {
+
+// One real board at one pattern cell: structure, plan and shared solids.
+struct RealSplit {
+    JobConfig cfg;
+    Board board;
+    Structure structure;
+    SplitPlan plan;
+    SharedSolids shared;
+};
+
+std::unique_ptr<RealSplit> realSplit(const std::string& file, double cell)
+{
+    const std::string path = std::string(CVL_TESTDATA) + "/stl/" + file;
+    if (!std::filesystem::exists(path))
+        return nullptr;
+    auto r = std::make_unique<RealSplit>();
+    r->cfg.params.patternParams.cell = cell;
+    r->board = loadBoard(path, r->cfg.load);
+    r->structure = buildStructure(r->board, r->cfg.params);
+    r->plan = planPieces(r->board, r->structure, r->cfg.params, r->cfg.split);
+    std::vector<std::string> warnings;
+    r->shared = makeSharedSolids(r->board, r->structure, r->cfg.params, warnings);
+    cutRailShares(r->shared, r->plan.pieces);
+    return r;
+}
+
+const Piece* pieceNamed(const SplitPlan& plan, const std::string& name)
+{
+    for (const Piece& p : plan.pieces)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+
+// The piece built both ways: closed, same volume, same size and fit.
+void expectSameAsWholeRailCut(const RealSplit& r, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    const Piece* planned = pieceNamed(r.plan, name);
+    ASSERT_NE(planned, nullptr);
+    Piece quick = *planned, whole = *planned;
+    meshPiece(quick, r.structure, r.cfg.params, r.cfg.split, r.shared);
+    PieceOptions wholeRail;
+    wholeRail.railShares = false;
+    meshPiece(whole, r.structure, r.cfg.params, r.cfg.split, r.shared, nullptr, wholeRail);
+    EXPECT_EQ(quick.openEdges, 0u);
+    EXPECT_EQ(countBadEdges(quick.meshInBoard), 0u);
+    EXPECT_EQ(whole.openEdges, 0u);
+    EXPECT_NEAR(quick.volume, whole.volume, whole.volume * 1e-6);
+    EXPECT_EQ(quick.fits, whole.fits);
+    EXPECT_EQ(quick.rotated, whole.rotated);
+    EXPECT_NEAR(quick.sizeX, whole.sizeX, 1e-6);
+    EXPECT_NEAR(quick.sizeY, whole.sizeY, 1e-6);
+}
+
+} // namespace
+
+TEST(RealPieces, RailSharesCutOnceEqualTheWholeRailCut)
+{
+    const auto r = realSplit("MyShortboard.stl", 75);
+    if (!r)
+        GTEST_SKIP() << "no test board";
+    ASSERT_FALSE(isEmpty(r->shared.rail));
+    ASSERT_EQ(r->shared.railShares.size(), r->plan.pieces.size());
+    for (const auto& [name, share] : r->shared.railShares)
+        EXPECT_TRUE(share.ok) << name;
+    // Tail corner, a middle piece of the other column, the nose.
+    for (const char* name : {"A01", "B04", "B08"})
+        expectSameAsWholeRailCut(*r, name);
+}
+
+TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
+{
+    const auto r = realSplit("MyShortboard.stl", 30);
+    if (!r)
+        GTEST_SKIP() << "no test board";
+    // B06 came out open at this cell.
+    for (const char* name : {"B06"}) {
+        SCOPED_TRACE(name);
+        const Piece* planned = pieceNamed(r->plan, name);
+        ASSERT_NE(planned, nullptr);
+        Piece quick = *planned, separate = *planned;
+        PieceTimes times;
+        meshPiece(quick, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
+        EXPECT_EQ(times.separate, 0);
+        EXPECT_EQ(quick.openEdges, 0u);
+        EXPECT_EQ(countBadEdges(quick.meshInBoard), 0u);
+        PieceOptions apart;
+        apart.oneExtrusion = false;
+        meshPiece(separate, r->structure, r->cfg.params, r->cfg.split, r->shared, nullptr, apart);
+        if (separate.openEdges == 0) {
+            EXPECT_NEAR(quick.volume, separate.volume, separate.volume * 1e-3);
+        }
+    }
+}
+
+TEST(RealPieces, PlanIsTheSameOnOneThreadAndOnMany)
+{
+    const std::string path = std::string(CVL_TESTDATA) + "/stl/WaveSup_1.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no test board";
+    JobConfig cfg;
+    const Board board = loadBoard(path, cfg.load);
+    const Structure s = buildStructure(board, cfg.params);
+    const SplitPlan one = planPieces(board, s, cfg.params, cfg.split, 1);
+    const SplitPlan many = planPieces(board, s, cfg.params, cfg.split, 4);
+    ASSERT_GT(one.pieces.size(), 2u);
+    ASSERT_EQ(one.pieces.size(), many.pieces.size());
+    EXPECT_EQ(one.columnCuts, many.columnCuts);
+    EXPECT_EQ(one.warnings, many.warnings);
+    for (size_t i = 0; i < one.pieces.size(); ++i) {
+        const Piece &a = one.pieces[i], &b = many.pieces[i];
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.rect.x0, b.rect.x0);
+        EXPECT_EQ(a.rect.x1, b.rect.x1);
+        EXPECT_EQ(a.extRect.x0, b.extRect.x0);
+        EXPECT_EQ(a.extRect.x1, b.extRect.x1);
+        EXPECT_EQ(a.planned, b.planned);
+    }
+}
