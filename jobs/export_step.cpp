@@ -4,6 +4,7 @@
 
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
+#include "geometry/written_mesh.h"
 #include "jobs/svg_drawing.h"
 #include "jobs/text_file.h"
 
@@ -90,10 +91,10 @@ void exportStep(const JobConfig& config, const JobResult& result, const std::str
         Mesh full;
         for (const Piece& piece : result.split.pieces)
             appendMesh(full, piece.meshInBoard);
-        writeStl(file("estructura_completa.stl"), full, "corvel estructura");
+        writeStl(file("estructura_completa.stl"), writtenMesh(full).mesh, "corvel estructura");
     }
     if (!result.board.description.empty())
-        writeStl(file("tabla_importada.stl"), boardMesh(result.board), "corvel tabla importada");
+        writeStl(file("tabla_importada.stl"), writtenMesh(boardMesh(result.board)).mesh, "corvel tabla importada");
     writeSvg(file("plano.svg"), result.board, result.structure, result.split);
     writeTextFile(file("informe.txt"), reportText(result.generatedWith, result));
     log("Archivos en " + fs::absolute(dir).string());
