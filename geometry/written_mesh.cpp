@@ -28,6 +28,7 @@ constexpr int kMaxRounds = 4;
 // lie on one another.
 constexpr double kSameAngle = 1e-9;
 constexpr int kMaxFlipPasses = 8;
+constexpr double kTurn = 6.283185307179586;
 
 Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -56,6 +57,17 @@ bool zeroArea(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 0; }
 
 uint64_t edgeKey(uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; }
 
+struct DisjointSets {
+    std::vector<uint32_t> parent;
+    explicit DisjointSets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
+    uint32_t find(uint32_t x)
+    {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    }
+    void join(uint32_t a, uint32_t b) { parent[find(a)] = find(b); }
+};
+
 // One vertex per distinct point among those the faces use.
 void weld(Mesh& m)
 {
@@ -81,47 +93,52 @@ void weld(Mesh& m)
 }
 
 // Triangles two of whose corners became one point have vanished; a pair of
-// triangles on the same three points facing opposite ways encloses nothing.
-void dropVanished(Mesh& m)
+// triangles of one shell on the same three points facing opposite ways
+// encloses nothing. (Such a pair from two shells is two faces glued
+// together: they stay, to be pulled apart.) `shell` runs beside the triangles.
+void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
 {
-    std::erase_if(m.triangles, [](const Face& f) { return f[0] == f[1] || f[1] == f[2] || f[2] == f[0]; });
-
     struct Entry {
         Face key;   // smallest corner first, the other two in order
+        uint32_t shell;
         bool odd;   // turned the other way
         uint32_t face;
     };
+    std::vector<char> gone(m.triangles.size(), 0);
     std::vector<Entry> entries;
     entries.reserve(m.triangles.size());
     for (uint32_t i = 0; i < m.triangles.size(); ++i) {
         Face f = m.triangles[i];
+        if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) {
+            gone[i] = 1;
+            continue;
+        }
         std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
         const bool odd = f[1] > f[2];
         if (odd)
             std::swap(f[1], f[2]);
-        entries.push_back({f, odd, i});
+        entries.push_back({f, shell[i], odd, i});
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    std::vector<char> gone(m.triangles.size(), 0);
-    bool any = false;
+    auto same = [](const Entry& a, const Entry& b) { return a.key == b.key && a.shell == b.shell; };
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.shell < b.shell;
+    });
     for (size_t i = 0; i < entries.size();) {
         size_t j = i;
         std::vector<uint32_t> even, odd;
-        for (; j < entries.size() && entries[j].key == entries[i].key; ++j)
+        for (; j < entries.size() && same(entries[j], entries[i]); ++j)
             (entries[j].odd ? odd : even).push_back(entries[j].face);
-        for (size_t k = 0; k < std::min(even.size(), odd.size()); ++k) {
-            gone[even[k]] = gone[odd[k]] = 1;
-            any = true;
-        }
+        for (size_t k = 0; k < std::min(even.size(), odd.size()); ++k) gone[even[k]] = gone[odd[k]] = 1;
         i = j;
     }
-    if (!any)
-        return;
     size_t k = 0;
     for (size_t i = 0; i < m.triangles.size(); ++i)
-        if (!gone[i])
-            m.triangles[k++] = m.triangles[i];
+        if (!gone[i]) {
+            m.triangles[k] = m.triangles[i];
+            shell[k++] = shell[i];
+        }
     m.triangles.resize(k);
+    shell.resize(k);
 }
 
 // A triangle whose corners became collinear: its middle corner lies on the
@@ -178,16 +195,6 @@ void flipFlatTriangles(Mesh& m)
     }
 }
 
-struct DisjointSets {
-    std::vector<uint32_t> parent;
-    explicit DisjointSets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
-    uint32_t find(uint32_t x)
-    {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    }
-    void join(uint32_t a, uint32_t b) { parent[find(a)] = find(b); }
-};
 
 // One use of an edge by a face: the edge runs from corner k to corner k + 1.
 struct EdgeUse {
@@ -215,11 +222,20 @@ void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<st
         bool up;
         size_t use;
     };
+    // Angles from the first face, so that faces lying on it are not split
+    // between -pi and pi.
     std::vector<Around> ring;
+    double first = 0;
     for (size_t i = 0; i < n; ++i) {
         const Face& f = m.triangles[uses[i].face];
         const Vec3 r = m.vertices[f[(uses[i].k + 2) % 3]] - p;
-        ring.push_back({std::atan2(dot(r, b2), dot(r, b1)), uses[i].up, i});
+        double angle = std::atan2(dot(r, b2), dot(r, b1));
+        if (i == 0)
+            first = angle;
+        angle -= first;
+        while (angle < -kSameAngle) angle += kTurn;
+        while (angle >= kTurn - kSameAngle) angle -= kTurn;
+        ring.push_back({angle, uses[i].up, i});
     }
     std::sort(ring.begin(), ring.end(), [](const Around& a, const Around& b) { return a.angle < b.angle; });
     // A face running up has its solid just below its angle, one running down
@@ -356,9 +372,18 @@ WrittenMesh writtenMesh(const Mesh& mesh)
     for (const Face& f : mesh.triangles)
         if (f[0] < n && f[1] < n && f[2] < n)
             m.triangles.push_back(f);
+    // Shells as they are in memory, before any point is shared.
+    DisjointSets joined(n);
+    for (const Face& f : m.triangles) {
+        joined.join(f[0], f[1]);
+        joined.join(f[1], f[2]);
+    }
+    std::vector<uint32_t> shell;
+    shell.reserve(m.triangles.size());
+    for (const Face& f : m.triangles) shell.push_back(joined.find(f[0]));
     for (int round = 0;; ++round) {
         weld(m);
-        dropVanished(m);
+        dropVanished(m, shell);
         flipFlatTriangles(m);
         if (round == kMaxRounds || !splitPinches(m))
             break;

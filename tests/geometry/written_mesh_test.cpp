@@ -45,6 +45,18 @@ Mesh twoBoxes(const Vec3& lo1, const Vec3& hi1, const Vec3& lo2, const Vec3& hi2
     return m;
 }
 
+// The box and its mirror image across the plane x = `at`: the two shared
+// faces are the same triangles, facing opposite ways.
+Mesh boxAndMirror(const Vec3& lo, const Vec3& hi, double at)
+{
+    Mesh m = test::boxMesh(lo, hi);
+    Mesh mirror = m;
+    for (Vec3& v : mirror.vertices) v.x = 2 * at - v.x;
+    for (auto& t : mirror.triangles) std::swap(t[1], t[2]);
+    appendMesh(m, mirror);
+    return m;
+}
+
 test::StlCheck roundTrip(const Mesh& m)
 {
     test::TempDir dir;
@@ -76,6 +88,8 @@ const Case kCases[] = {
      [] { return twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 10, 10}, {20, 20, 20}); }, 2000, kPulled},
     {"two pieces glued face to face",
      [] { return twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 0, 0}, {20, 10, 10}); }, 2000, kPulled},
+    {"two pieces glued on the same triangles", [] { return boxAndMirror({0, 0, 0}, {10, 10, 10}, 10); }, 2000,
+     kPulled},
 };
 
 } // namespace
