@@ -21,13 +21,17 @@ constexpr double kPull = 0.002;
 // The pull is halved while it would turn a neighbouring triangle over; below
 // this (mm) the point stays where it is.
 constexpr double kMinPull = 0.00005;
-// A round can only split what the welding of that round joined; a pulled
-// point meets another one only by accident, so a few rounds are plenty.
-constexpr int kMaxRounds = 4;
+// A round can only split what the welding of that round joined, or collapse
+// what became flat; a pulled point meets another one only by accident, so a
+// few rounds are plenty.
+constexpr int kMaxRounds = 8;
 // Faces around an edge whose directions differ by less than this (radians)
 // lie on one another.
 constexpr double kSameAngle = 1e-9;
 constexpr int kMaxFlipPasses = 8;
+// A flat triangle that cannot be flipped loses its shortest edge when that
+// edge is no longer than this (mm): as far as the rounding itself moves corners.
+constexpr double kCollapse = 0.0001;
 constexpr double kTurn = 6.283185307179586;
 
 Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -143,16 +147,20 @@ void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
 
 // A triangle whose corners became collinear: its middle corner lies on the
 // longest edge, so flipping that edge with the triangle beyond it splits the
-// latter in two and leaves the surface exactly where it was.
-void flipFlatTriangles(Mesh& m)
+// latter in two and leaves the surface exactly where it was. Where the flip
+// would make an edge that exists, a shortest edge within the rounding's reach
+// is collapsed instead: its ends are made one point, for the next weld to
+// join. Returns true when it did that.
+bool mendFlatTriangles(Mesh& m)
 {
+    bool collapsed = false;
     for (int pass = 0; pass < kMaxFlipPasses; ++pass) {
         std::vector<uint32_t> flat;
         for (uint32_t i = 0; i < m.triangles.size(); ++i)
             if (zeroArea(faceNormal(m.vertices, m.triangles[i])))
                 flat.push_back(i);
         if (flat.empty())
-            return;
+            return collapsed;
         std::vector<std::pair<uint64_t, uint32_t>> edges;
         edges.reserve(m.triangles.size() * 3);
         for (uint32_t i = 0; i < m.triangles.size(); ++i)
@@ -164,37 +172,46 @@ void flipFlatTriangles(Mesh& m)
                                       [](const auto& x, const auto& y) { return x.first < y.first; });
             return std::vector<std::pair<uint64_t, uint32_t>>(r.first, r.second);
         };
-        std::vector<char> touched(m.triangles.size(), 0);
-        bool flipped = false;
+        auto length2 = [&](uint32_t a, uint32_t b) {
+            const Vec3 d = m.vertices[b] - m.vertices[a];
+            return dot(d, d);
+        };
+        std::vector<char> touched(m.triangles.size(), 0), moved(m.vertices.size(), 0);
+        bool changed = false;
         for (uint32_t fi : flat) {
             Face& f = m.triangles[fi];
+            if (touched[fi] || moved[f[0]] || moved[f[1]] || moved[f[2]])
+                continue;
             int k = 0;
-            double longest = -1;
-            for (int e = 0; e < 3; ++e) {
-                const Vec3 d = m.vertices[f[(e + 1) % 3]] - m.vertices[f[e]];
-                if (dot(d, d) > longest) {
-                    longest = dot(d, d);
+            for (int e = 1; e < 3; ++e)
+                if (length2(f[e], f[(e + 1) % 3]) > length2(f[k], f[(k + 1) % 3]))
                     k = e;
-                }
-            }
             const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
             const auto across = users(b, a);
-            if (touched[fi] || users(a, b).size() != 1 || across.size() != 1 || touched[across[0].second])
-                continue;
-            Face& g = m.triangles[across[0].second];
-            const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
-            if (d == c || !users(c, d).empty() || !users(d, c).empty())
-                continue;
-            touched[fi] = touched[across[0].second] = 1;
-            g = {c, d, b};
-            f = {c, a, d};
-            flipped = true;
+            if (users(a, b).size() == 1 && across.size() == 1 && !touched[across[0].second]) {
+                Face& g = m.triangles[across[0].second];
+                const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
+                if (d != c && users(c, d).empty() && users(d, c).empty()) {
+                    touched[fi] = touched[across[0].second] = 1;
+                    g = {c, d, b};
+                    f = {c, a, d};
+                    changed = true;
+                    continue;
+                }
+            }
+            // The shortest edge is one of the two at the middle corner c.
+            const uint32_t near = length2(c, a) < length2(c, b) ? a : b;
+            if (length2(c, near) <= kCollapse * kCollapse) {
+                m.vertices[c] = m.vertices[near];
+                moved[c] = moved[near] = 1;
+                collapsed = changed = true;
+            }
         }
-        if (!flipped)
-            return;
+        if (!changed || collapsed)
+            return collapsed;
     }
+    return collapsed;
 }
-
 
 // One use of an edge by a face: the edge runs from corner k to corner k + 1.
 struct EdgeUse {
@@ -278,6 +295,8 @@ bool splitPinches(Mesh& m)
         corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
         corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
     };
+    auto lowCorner = [](const EdgeUse& u) { return u.face * 3 + (u.up ? u.k : (u.k + 1) % 3); };
+    auto highCorner = [](const EdgeUse& u) { return u.face * 3 + (u.up ? (u.k + 1) % 3 : u.k); };
     std::vector<std::pair<size_t, size_t>> pairs;
     for (size_t i = 0; i < uses.size();) {
         size_t j = i + 1;
@@ -287,7 +306,16 @@ bool splitPinches(Mesh& m)
         } else if (j - i > 2) {
             pairs.clear();
             pairAroundEdge(m, &uses[i], j - i, pairs);
-            for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
+            if (pairs.size() * 2 == j - i) {
+                for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
+            } else {
+                // Faces that do not pair off stay together: splitting them
+                // could only open edges that are closed now.
+                for (size_t u = i + 1; u < j; ++u) {
+                    corners.join(lowCorner(uses[i]), lowCorner(uses[u]));
+                    corners.join(highCorner(uses[i]), highCorner(uses[u]));
+                }
+            }
         }
         i = j;
     }
@@ -384,10 +412,15 @@ WrittenMesh writtenMesh(const Mesh& mesh)
     for (int round = 0;; ++round) {
         weld(m);
         dropVanished(m, shell);
-        flipFlatTriangles(m);
-        if (round == kMaxRounds || !splitPinches(m))
+        const bool collapsed = mendFlatTriangles(m);
+        if (round == kMaxRounds)
+            break;
+        if (!collapsed && !splitPinches(m))
             break;
     }
+    // A last collapse or split leaves points to join.
+    weld(m);
+    dropVanished(m, shell);
     out.badEdges = countBadEdges(m);
     return out;
 }
