@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 #include "geometry/mesh_ops.h"
@@ -28,11 +29,12 @@ constexpr int kMaxRounds = 8;
 // Faces around an edge whose directions differ by less than this (radians)
 // lie on one another.
 constexpr double kSameAngle = 1e-9;
-constexpr int kMaxFlipPasses = 8;
 // A flat triangle that cannot be flipped loses its shortest edge when that
 // edge is no longer than this (mm): as far as the rounding itself moves corners.
 constexpr double kCollapse = 0.0001;
 constexpr double kTurn = 6.283185307179586;
+// A fan of flat triangles unzips one triangle per pass.
+constexpr int kMaxFlipPasses = 1000;
 
 Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -147,68 +149,91 @@ void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
 
 // A triangle whose corners became collinear: its middle corner lies on the
 // longest edge, so flipping that edge with the triangle beyond it splits the
-// latter in two and leaves the surface exactly where it was. Where the flip
-// would make an edge that exists, a shortest edge within the rounding's reach
-// is collapsed instead: its ends are made one point, for the next weld to
-// join. Returns true when it did that.
+// latter in two and leaves the surface exactly where it was. Only a triangle
+// with area beyond is flipped, so a fan of flat triangles unzips from its
+// outer end, one flip at a time. Where that cannot be done, a shortest edge
+// within the rounding's reach is collapsed instead: its ends are made one
+// point, for the next weld to join. Returns true when it did that.
 bool mendFlatTriangles(Mesh& m)
 {
-    bool collapsed = false;
-    for (int pass = 0; pass < kMaxFlipPasses; ++pass) {
-        std::vector<uint32_t> flat;
-        for (uint32_t i = 0; i < m.triangles.size(); ++i)
-            if (zeroArea(faceNormal(m.vertices, m.triangles[i])))
-                flat.push_back(i);
-        if (flat.empty())
-            return collapsed;
-        std::vector<std::pair<uint64_t, uint32_t>> edges;
-        edges.reserve(m.triangles.size() * 3);
-        for (uint32_t i = 0; i < m.triangles.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                edges.push_back({edgeKey(m.triangles[i][k], m.triangles[i][(k + 1) % 3]), i});
-        std::sort(edges.begin(), edges.end());
-        auto users = [&](uint32_t a, uint32_t b) {
-            auto r = std::equal_range(edges.begin(), edges.end(), std::pair<uint64_t, uint32_t>{edgeKey(a, b), 0},
-                                      [](const auto& x, const auto& y) { return x.first < y.first; });
-            return std::vector<std::pair<uint64_t, uint32_t>>(r.first, r.second);
-        };
-        auto length2 = [&](uint32_t a, uint32_t b) {
-            const Vec3 d = m.vertices[b] - m.vertices[a];
-            return dot(d, d);
-        };
-        std::vector<char> touched(m.triangles.size(), 0), moved(m.vertices.size(), 0);
-        bool changed = false;
-        for (uint32_t fi : flat) {
-            Face& f = m.triangles[fi];
-            if (touched[fi] || moved[f[0]] || moved[f[1]] || moved[f[2]])
-                continue;
-            int k = 0;
-            for (int e = 1; e < 3; ++e)
-                if (length2(f[e], f[(e + 1) % 3]) > length2(f[k], f[(k + 1) % 3]))
-                    k = e;
-            const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
-            const auto across = users(b, a);
-            if (users(a, b).size() == 1 && across.size() == 1 && !touched[across[0].second]) {
-                Face& g = m.triangles[across[0].second];
-                const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
-                if (d != c && users(c, d).empty() && users(d, c).empty()) {
-                    touched[fi] = touched[across[0].second] = 1;
-                    g = {c, d, b};
-                    f = {c, a, d};
-                    changed = true;
-                    continue;
-                }
-            }
-            // The shortest edge is one of the two at the middle corner c.
-            const uint32_t near = length2(c, a) < length2(c, b) ? a : b;
-            if (length2(c, near) <= kCollapse * kCollapse) {
-                m.vertices[c] = m.vertices[near];
-                moved[c] = moved[near] = 1;
-                collapsed = changed = true;
-            }
+    auto isFlat = [&](uint32_t f) { return zeroArea(faceNormal(m.vertices, m.triangles[f])); };
+    std::vector<uint32_t> flat;
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        if (isFlat(i))
+            flat.push_back(i);
+    if (flat.empty())
+        return false;
+    // Directed edge -> its one face, kNone where several faces use it.
+    std::unordered_map<uint64_t, uint32_t> owner;
+    owner.reserve(m.triangles.size() * 3);
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            auto [it, fresh] = owner.try_emplace(edgeKey(m.triangles[i][k], m.triangles[i][(k + 1) % 3]), i);
+            if (!fresh)
+                it->second = kNone;
         }
-        if (!changed || collapsed)
-            return collapsed;
+    auto faceOf = [&](uint32_t a, uint32_t b) {
+        auto it = owner.find(edgeKey(a, b));
+        return it == owner.end() ? kNone : it->second;
+    };
+    auto length2 = [&](uint32_t a, uint32_t b) {
+        const Vec3 d = m.vertices[b] - m.vertices[a];
+        return dot(d, d);
+    };
+    auto longestEdge = [&](const Face& f) {
+        int k = 0;
+        for (int e = 1; e < 3; ++e)
+            if (length2(f[e], f[(e + 1) % 3]) > length2(f[k], f[(k + 1) % 3]))
+                k = e;
+        return k;
+    };
+    for (int pass = 0, progress = 1; progress && pass < kMaxFlipPasses && !flat.empty(); ++pass) {
+        progress = 0;
+        std::vector<uint32_t> waiting;
+        for (uint32_t fi : flat) {
+            if (!isFlat(fi))
+                continue;
+            Face& f = m.triangles[fi];
+            const int k = longestEdge(f);
+            const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+            const uint32_t gi = faceOf(b, a);
+            if (faceOf(a, b) != fi || gi == kNone || gi == fi) {
+                waiting.push_back(fi);
+                continue;
+            }
+            Face& g = m.triangles[gi];
+            const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
+            if (isFlat(gi) || d == c || owner.count(edgeKey(c, d)) || owner.count(edgeKey(d, c))) {
+                waiting.push_back(fi);
+                continue;
+            }
+            g = {c, d, b};
+            f = {c, a, d};
+            owner.erase(edgeKey(a, b));
+            owner.erase(edgeKey(b, a));
+            owner[edgeKey(a, d)] = fi;
+            owner[edgeKey(d, c)] = fi;
+            owner[edgeKey(b, c)] = gi;
+            owner[edgeKey(c, d)] = gi;
+            progress = 1;
+        }
+        flat = std::move(waiting);
+    }
+    bool collapsed = false;
+    std::vector<char> moved(m.vertices.size(), 0);
+    for (uint32_t fi : flat) {
+        const Face& f = m.triangles[fi];
+        if (!isFlat(fi) || moved[f[0]] || moved[f[1]] || moved[f[2]])
+            continue;
+        // The shortest edge is one of the two at the middle corner.
+        const int k = longestEdge(f);
+        const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+        const uint32_t near = length2(c, a) < length2(c, b) ? a : b;
+        if (length2(c, near) <= kCollapse * kCollapse) {
+            m.vertices[c] = m.vertices[near];
+            moved[c] = moved[near] = 1;
+            collapsed = true;
+        }
     }
     return collapsed;
 }
