@@ -320,8 +320,6 @@ bool splitPinches(Mesh& m)
         corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
         corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
     };
-    auto lowCorner = [](const EdgeUse& u) { return u.face * 3 + (u.up ? u.k : (u.k + 1) % 3); };
-    auto highCorner = [](const EdgeUse& u) { return u.face * 3 + (u.up ? (u.k + 1) % 3 : u.k); };
     std::vector<std::pair<size_t, size_t>> pairs;
     for (size_t i = 0; i < uses.size();) {
         size_t j = i + 1;
@@ -331,16 +329,9 @@ bool splitPinches(Mesh& m)
         } else if (j - i > 2) {
             pairs.clear();
             pairAroundEdge(m, &uses[i], j - i, pairs);
-            if (pairs.size() * 2 == j - i) {
-                for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
-            } else {
-                // Faces that do not pair off stay together: splitting them
-                // could only open edges that are closed now.
-                for (size_t u = i + 1; u < j; ++u) {
-                    corners.join(lowCorner(uses[i]), lowCorner(uses[u]));
-                    corners.join(highCorner(uses[i]), highCorner(uses[u]));
-                }
-            }
+            // Faces left over stay open there; joining them to the others
+            // would tie shells together at every point of the edge.
+            for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
         }
         i = j;
     }
