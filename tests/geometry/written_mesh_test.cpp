@@ -38,6 +38,20 @@ Mesh boxWithPointOnEdge(const Vec3& lo, const Vec3& hi, const Vec3& q, bool sliv
     return m;
 }
 
+// The box's corner line from corner 0 up to corner 4 carries two more
+// points; the front face ends on all of them, the left face on the line as a
+// whole, and two flat triangles fanning from corner 4 close the gap.
+Mesh boxWithFlatFan(const Vec3& lo, const Vec3& hi)
+{
+    Mesh m = test::boxMesh(lo, hi);
+    const uint32_t m1 = 8, m2 = 9;
+    m.vertices.push_back({lo.x, lo.y, lo.z + (hi.z - lo.z) / 3});
+    m.vertices.push_back({lo.x, lo.y, lo.z + 2 * (hi.z - lo.z) / 3});
+    std::erase(m.triangles, std::array<uint32_t, 3>{0, 5, 4});
+    m.triangles.insert(m.triangles.end(), {{0, 5, m1}, {m1, 5, m2}, {m2, 5, 4}, {4, 0, m1}, {4, m1, m2}});
+    return m;
+}
+
 Mesh twoBoxes(const Vec3& lo1, const Vec3& hi1, const Vec3& lo2, const Vec3& hi2)
 {
     Mesh m = test::boxMesh(lo1, hi1);
@@ -82,6 +96,8 @@ const Case kCases[] = {
     {"a thin sliver whose corners fall on one line",
      [] { return boxWithPointOnEdge({0, 1500, 1500}, {10, 1510, 1510}, {5, 1499.99996, 1499.99996}, true); },
      1000, 0.01},
+    {"a fan of flat triangles along a corner line", [] { return boxWithFlatFan({0, 0, 0}, {10, 10, 9}); }, 900,
+     0.01},
     {"two columns touching along one vertical line",
      [] { return twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 10, 0}, {20, 20, 10}); }, 2000, kPulled},
     {"two columns touching at one corner",
