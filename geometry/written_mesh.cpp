@@ -29,8 +29,8 @@ constexpr int kMaxRounds = 8;
 // Faces around an edge whose directions differ by less than this (radians)
 // lie on one another.
 constexpr double kSameAngle = 1e-9;
-// A flat triangle that cannot be flipped loses its shortest edge when that
-// edge is no longer than this (mm): as far as the rounding itself moves corners.
+// Edges no longer than this (mm) are collapsed: as far as the rounding itself
+// moves corners of a board in place.
 constexpr double kCollapse = 0.0001;
 constexpr double kTurn = 6.283185307179586;
 // A fan of flat triangles unzips one triangle per pass.
@@ -238,6 +238,27 @@ bool mendFlatTriangles(Mesh& m)
     return collapsed;
 }
 
+// Corners closer than the rounding's reach are one point in all but name:
+// slivers between them turn over or pinch at the smallest pull. Each short
+// edge's ends are made one point, for the next weld to join. Returns true
+// when it did that.
+bool collapseShortEdges(Mesh& m)
+{
+    std::vector<char> moved(m.vertices.size(), 0);
+    bool collapsed = false;
+    for (const Face& f : m.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = f[k], b = f[(k + 1) % 3];
+            const Vec3 d = m.vertices[b] - m.vertices[a];
+            if (moved[a] || moved[b] || dot(d, d) > kCollapse * kCollapse)
+                continue;
+            m.vertices[a] = m.vertices[b];
+            moved[a] = moved[b] = 1;
+            collapsed = true;
+        }
+    return collapsed;
+}
+
 // One use of an edge by a face: the edge runs from corner k to corner k + 1.
 struct EdgeUse {
     uint64_t key;   // lower vertex in the high half
@@ -428,7 +449,7 @@ WrittenMesh writtenMesh(const Mesh& mesh)
     for (int round = 0;; ++round) {
         weld(m);
         dropVanished(m, shell);
-        const bool collapsed = mendFlatTriangles(m);
+        const bool collapsed = collapseShortEdges(m) || mendFlatTriangles(m);
         if (round == kMaxRounds)
             break;
         if (!collapsed && !splitPinches(m))
