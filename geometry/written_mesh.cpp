@@ -50,8 +50,13 @@ bool lessXyz(const Vec3& a, const Vec3& b)
     return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
 }
 
-// "+ 0.0" makes -0 a plain 0, so that both weld as the same point.
-double asFloat(double v) { return double(float(v)) + 0.0; }
+// "+ 0.0" makes -0 a plain 0, so that both weld as the same point. Through a
+// volatile float: the optimiser was seen to drop the round trip otherwise.
+double asFloat(double v)
+{
+    volatile float f = float(v);
+    return double(f) + 0.0;
+}
 Vec3 asFloat(const Vec3& v) { return {asFloat(v.x), asFloat(v.y), asFloat(v.z)}; }
 
 Vec3 faceNormal(const std::vector<Vec3>& p, const Face& f)

@@ -125,6 +125,11 @@ TEST(WrittenMesh, HandMadeFaultsAreBrokenInTheFileBeforeAndClosedAfter)
 
         const WrittenMesh w = writtenMesh(m);
         EXPECT_EQ(w.badEdges, 0u);
+        for (const Vec3& v : w.mesh.vertices) {
+            EXPECT_EQ(v.x, double(float(v.x)));
+            EXPECT_EQ(v.y, double(float(v.y)));
+            EXPECT_EQ(v.z, double(float(v.z)));
+        }
         const test::StlCheck file = roundTrip(w.mesh);
         EXPECT_EQ(file.badEdges, 0u);
         EXPECT_EQ(file.zeroArea, 0u);
