@@ -8,6 +8,7 @@
 #include "geometry/atomic_file.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
+#include "geometry/written_mesh.h"
 #include "jobs/svg_drawing.h"
 
 namespace cvl {
@@ -99,11 +100,11 @@ std::vector<Output> exportOutputs(const JobConfig& config, const JobResult& resu
                            Mesh full;
                            for (const Piece& piece : result.split.pieces)
                                appendMesh(full, piece.meshInBoard);
-                           return stlBytes(full, "corvel estructura");
+                           return stlBytes(writtenMesh(full).mesh, "corvel estructura");
                        }});
     if (!result.board.description.empty())
         out.push_back({"tabla_importada.stl",
-                       [&result] { return stlBytes(boardMesh(result.board), "corvel tabla importada"); }});
+                       [&result] { return stlBytes(writtenMesh(boardMesh(result.board)).mesh, "corvel tabla importada"); }});
     out.push_back({"plano.svg", [&result] { return svgText(result.board, result.structure, result.split); }});
     out.push_back({"informe.txt", [&result] { return reportText(result.generatedWith, result); }});
     return out;

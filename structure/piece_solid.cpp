@@ -15,6 +15,7 @@
 #include "geometry/mesh_ops.h"
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
+#include "geometry/written_mesh.h"
 #include "import/board_queries.h"
 
 namespace cvl {
@@ -668,6 +669,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         translateMesh(piece.meshOnBed,
                       {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z});
     }
+    // What the files will hold: the counts and the volume are read from that.
+    WrittenMesh onBed = writtenMesh(piece.meshOnBed);
+    piece.meshOnBed = std::move(onBed.mesh);
+    piece.meshInBoard = writtenMesh(piece.meshInBoard).mesh;
+    piece.openEdges = std::max(piece.openEdges, onBed.badEdges);
     piece.volume = meshVolume(piece.meshOnBed) / 1000;
     piece.weight = piece.volume * split.density;
     if (!piece.fits)

@@ -10,6 +10,7 @@
 #include "jobs/export_step.h"
 #include "jobs/generate_step.h"
 #include "jobs/import_step.h"
+#include "support/stl_check.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
@@ -96,6 +97,33 @@ void checkPieces(const JobConfig& config, const JobResult& result)
     EXPECT_GT(pieceVolume, 0);
 }
 
+// Every piece file read back as a slicer reads it: closed and outward when the
+// report says "OK", never more broken than the report's count, holding the
+// reported volume; the whole structure closed when every piece is.
+void checkExportedFiles(const JobResult& result, const test::TempDir& dir)
+{
+    bool allClosed = true;
+    for (const Piece& p : result.split.pieces) {
+        SCOPED_TRACE(p.name);
+        const test::StlCheck file = test::checkStlFile(dir.file(p.name + ".stl"));
+        EXPECT_EQ(file.triangles, p.meshOnBed.triangles.size());
+        EXPECT_LE(file.badEdges, p.openEdges);
+        if (p.openEdges == 0) {
+            EXPECT_EQ(file.badEdges, 0u);
+            EXPECT_EQ(file.zeroArea, 0u);
+        }
+        EXPECT_GT(file.volume, 0);
+        EXPECT_NEAR(file.volume / 1000, p.volume, 1e-6 * p.volume + 1e-9);
+        allClosed &= p.openEdges == 0;
+    }
+    const test::StlCheck full = test::checkStlFile(dir.file("estructura_completa.stl"));
+    if (allClosed) {
+        EXPECT_EQ(full.badEdges, 0u);
+        EXPECT_EQ(full.zeroArea, 0u);
+    }
+    EXPECT_GT(full.volume, 0);
+}
+
 } // namespace
 
 TEST(Pipeline, RealBoardsWithDefaults)
@@ -117,12 +145,7 @@ TEST(Pipeline, RealBoardsWithDefaults)
         test::TempDir dir;
         std::vector<std::string> log;
         exportStep(config, r, dir.path.string(), [&](const std::string& l) { log.push_back(l); });
-        for (const Piece& p : r.split.pieces) {
-            SCOPED_TRACE(p.name);
-            std::vector<Tri> tris = readStl(dir.file(p.name + ".stl"));
-            EXPECT_EQ(tris.size(), p.meshOnBed.triangles.size());
-        }
-        EXPECT_TRUE(fs::exists(dir.file("estructura_completa.stl")));
+        checkExportedFiles(r, dir);
         std::string report = test::readFile(dir.file("informe.txt"));
         EXPECT_EQ(report.rfind("corvel - informe de despiece\nTabla: " + config.input + "\n", 0), 0u);
         EXPECT_NE(report.find(formatText("\nTotal: %zu piezas, ", r.split.pieces.size())), std::string::npos);
@@ -158,6 +181,23 @@ TEST(Pipeline, PatternsAndWallStylesOnOneBoard)
             EXPECT_EQ(run.result.structure.postCount, 0u);
         checkPieces(config, run.result);
     }
+}
+
+TEST(Pipeline, ExportedFilesAreClosedWithIsogridAndHollowRail)
+{
+    // The board whose walls touched along a line in one piece.
+    std::string board = kBoards + "Longboard1690.stl";
+    if (!fs::exists(board))
+        GTEST_SKIP() << "no real board " << board;
+    JobConfig config;
+    config.input = board;
+    config.params.patternParams.pattern = "isogrid";
+    config.params.rail_mode = "hollow";
+    JobRun run = generate(config);
+    ASSERT_FALSE(run.result.split.pieces.empty());
+    test::TempDir dir;
+    exportStep(config, run.result, dir.path.string(), [](const std::string&) {});
+    checkExportedFiles(run.result, dir);
 }
 
 TEST(Pipeline, LowBedMakesPiecesThatDoNotFit)

@@ -273,8 +273,9 @@ TEST(PieceSolid, TooLargeEitherWay)
     EXPECT_EQ(w, (std::vector<std::string>{"La pieza A01 no cabe en la impresora (300 x 200 x 60 mm)."}));
     Vec3 lo, hi;
     meshBounds(piece.meshOnBed, lo, hi);
-    EXPECT_NEAR((lo.x + hi.x) / 2, 128, 1e-6);
-    EXPECT_NEAR((lo.y + hi.y) / 2, 128, 1e-6);
+    // Corners are float values, 3e-5 mm apart beyond 256 mm.
+    EXPECT_NEAR((lo.x + hi.x) / 2, 128, 2e-5);
+    EXPECT_NEAR((lo.y + hi.y) / 2, 128, 2e-5);
     EXPECT_NEAR(lo.z, 0, 1e-9);
 }
 

@@ -1,0 +1,493 @@
+#include "geometry/written_mesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+#include "geometry/mesh_ops.h"
+
+namespace cvl {
+namespace {
+
+using Face = std::array<uint32_t, 3>;
+constexpr uint32_t kNone = 0xffffffffu;
+
+// Shells meeting at an edge or a corner are pulled this far (mm) into
+// themselves: far more than a float step, so that a slicer welding with its
+// own tolerance keeps them apart too, and far below a printer's resolution.
+constexpr double kPull = 0.002;
+// The pull is halved while it would turn a neighbouring triangle over; below
+// this (mm) the point stays where it is.
+constexpr double kMinPull = 0.00005;
+// A round can only split what the welding of that round joined, or collapse
+// what became flat; a pulled point meets another one only by accident, so a
+// few rounds are plenty.
+constexpr int kMaxRounds = 8;
+// Faces around an edge whose directions differ by less than this (radians)
+// lie on one another.
+constexpr double kSameAngle = 1e-9;
+// Edges no longer than this (mm) are collapsed: as far as the rounding itself
+// moves corners of a board in place.
+constexpr double kCollapse = 0.0001;
+constexpr double kTurn = 6.283185307179586;
+// A fan of flat triangles unzips one triangle per pass.
+constexpr int kMaxFlipPasses = 1000;
+
+Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool lessXyz(const Vec3& a, const Vec3& b)
+{
+    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+}
+
+// "+ 0.0" makes -0 a plain 0, so that both weld as the same point. Through a
+// volatile float: the optimiser was seen to drop the round trip otherwise.
+double asFloat(double v)
+{
+    volatile float f = float(v);
+    return double(f) + 0.0;
+}
+Vec3 asFloat(const Vec3& v) { return {asFloat(v.x), asFloat(v.y), asFloat(v.z)}; }
+
+Vec3 faceNormal(const std::vector<Vec3>& p, const Face& f)
+{
+    return cross(p[f[1]] - p[f[0]], p[f[2]] - p[f[0]]);
+}
+
+bool zeroArea(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 0; }
+
+uint64_t edgeKey(uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; }
+
+struct DisjointSets {
+    std::vector<uint32_t> parent;
+    explicit DisjointSets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
+    uint32_t find(uint32_t x)
+    {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    }
+    void join(uint32_t a, uint32_t b) { parent[find(a)] = find(b); }
+};
+
+// One vertex per distinct point among those the faces use.
+void weld(Mesh& m)
+{
+    std::vector<uint32_t> used;
+    used.reserve(m.triangles.size() * 3);
+    for (const Face& f : m.triangles)
+        used.insert(used.end(), f.begin(), f.end());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::stable_sort(used.begin(), used.end(),
+                     [&](uint32_t a, uint32_t b) { return lessXyz(m.vertices[a], m.vertices[b]); });
+    std::vector<uint32_t> id(m.vertices.size(), kNone);
+    std::vector<Vec3> points;
+    points.reserve(used.size());
+    for (uint32_t v : used) {
+        if (points.empty() || !(points.back() == m.vertices[v]))
+            points.push_back(m.vertices[v]);
+        id[v] = uint32_t(points.size() - 1);
+    }
+    for (Face& f : m.triangles)
+        for (uint32_t& v : f) v = id[v];
+    m.vertices = std::move(points);
+}
+
+// Triangles two of whose corners became one point have vanished; a pair of
+// triangles of one shell on the same three points facing opposite ways
+// encloses nothing. (Such a pair from two shells is two faces glued
+// together: they stay, to be pulled apart.) `shell` runs beside the triangles.
+void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
+{
+    struct Entry {
+        Face key;   // smallest corner first, the other two in order
+        uint32_t shell;
+        bool odd;   // turned the other way
+        uint32_t face;
+    };
+    std::vector<char> gone(m.triangles.size(), 0);
+    std::vector<Entry> entries;
+    entries.reserve(m.triangles.size());
+    for (uint32_t i = 0; i < m.triangles.size(); ++i) {
+        Face f = m.triangles[i];
+        if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) {
+            gone[i] = 1;
+            continue;
+        }
+        std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
+        const bool odd = f[1] > f[2];
+        if (odd)
+            std::swap(f[1], f[2]);
+        entries.push_back({f, shell[i], odd, i});
+    }
+    auto same = [](const Entry& a, const Entry& b) { return a.key == b.key && a.shell == b.shell; };
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.key != b.key ? a.key < b.key : a.shell < b.shell;
+    });
+    for (size_t i = 0; i < entries.size();) {
+        size_t j = i;
+        std::vector<uint32_t> even, odd;
+        for (; j < entries.size() && same(entries[j], entries[i]); ++j)
+            (entries[j].odd ? odd : even).push_back(entries[j].face);
+        for (size_t k = 0; k < std::min(even.size(), odd.size()); ++k) gone[even[k]] = gone[odd[k]] = 1;
+        i = j;
+    }
+    size_t k = 0;
+    for (size_t i = 0; i < m.triangles.size(); ++i)
+        if (!gone[i]) {
+            m.triangles[k] = m.triangles[i];
+            shell[k++] = shell[i];
+        }
+    m.triangles.resize(k);
+    shell.resize(k);
+}
+
+// A triangle whose corners became collinear: its middle corner lies on the
+// longest edge, so flipping that edge with the triangle beyond it splits the
+// latter in two and leaves the surface exactly where it was. Only a triangle
+// with area beyond is flipped, so a fan of flat triangles unzips from its
+// outer end, one flip at a time. Where that cannot be done, a shortest edge
+// within the rounding's reach is collapsed instead: its ends are made one
+// point, for the next weld to join. Returns true when it did that.
+bool mendFlatTriangles(Mesh& m)
+{
+    auto isFlat = [&](uint32_t f) { return zeroArea(faceNormal(m.vertices, m.triangles[f])); };
+    std::vector<uint32_t> flat;
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        if (isFlat(i))
+            flat.push_back(i);
+    if (flat.empty())
+        return false;
+    // Directed edge -> its one face, kNone where several faces use it.
+    std::unordered_map<uint64_t, uint32_t> owner;
+    owner.reserve(m.triangles.size() * 3);
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            auto [it, fresh] = owner.try_emplace(edgeKey(m.triangles[i][k], m.triangles[i][(k + 1) % 3]), i);
+            if (!fresh)
+                it->second = kNone;
+        }
+    auto faceOf = [&](uint32_t a, uint32_t b) {
+        auto it = owner.find(edgeKey(a, b));
+        return it == owner.end() ? kNone : it->second;
+    };
+    auto length2 = [&](uint32_t a, uint32_t b) {
+        const Vec3 d = m.vertices[b] - m.vertices[a];
+        return dot(d, d);
+    };
+    auto longestEdge = [&](const Face& f) {
+        int k = 0;
+        for (int e = 1; e < 3; ++e)
+            if (length2(f[e], f[(e + 1) % 3]) > length2(f[k], f[(k + 1) % 3]))
+                k = e;
+        return k;
+    };
+    for (int pass = 0, progress = 1; progress && pass < kMaxFlipPasses && !flat.empty(); ++pass) {
+        progress = 0;
+        std::vector<uint32_t> waiting;
+        for (uint32_t fi : flat) {
+            if (!isFlat(fi))
+                continue;
+            Face& f = m.triangles[fi];
+            const int k = longestEdge(f);
+            const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+            const uint32_t gi = faceOf(b, a);
+            if (faceOf(a, b) != fi || gi == kNone || gi == fi) {
+                waiting.push_back(fi);
+                continue;
+            }
+            Face& g = m.triangles[gi];
+            const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
+            if (isFlat(gi) || d == c || owner.count(edgeKey(c, d)) || owner.count(edgeKey(d, c))) {
+                waiting.push_back(fi);
+                continue;
+            }
+            g = {c, d, b};
+            f = {c, a, d};
+            owner.erase(edgeKey(a, b));
+            owner.erase(edgeKey(b, a));
+            owner[edgeKey(a, d)] = fi;
+            owner[edgeKey(d, c)] = fi;
+            owner[edgeKey(b, c)] = gi;
+            owner[edgeKey(c, d)] = gi;
+            progress = 1;
+        }
+        flat = std::move(waiting);
+    }
+    bool collapsed = false;
+    std::vector<char> moved(m.vertices.size(), 0);
+    for (uint32_t fi : flat) {
+        const Face& f = m.triangles[fi];
+        if (!isFlat(fi) || moved[f[0]] || moved[f[1]] || moved[f[2]])
+            continue;
+        // The shortest edge is one of the two at the middle corner.
+        const int k = longestEdge(f);
+        const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+        const uint32_t near = length2(c, a) < length2(c, b) ? a : b;
+        if (length2(c, near) <= kCollapse * kCollapse) {
+            m.vertices[c] = m.vertices[near];
+            moved[c] = moved[near] = 1;
+            collapsed = true;
+        }
+    }
+    return collapsed;
+}
+
+// Corners closer than the rounding's reach are one point in all but name:
+// slivers between them turn over or pinch at the smallest pull. Each short
+// edge's ends are made one point, for the next weld to join. Returns true
+// when it did that.
+bool collapseShortEdges(Mesh& m)
+{
+    std::vector<char> moved(m.vertices.size(), 0);
+    bool collapsed = false;
+    for (const Face& f : m.triangles)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = f[k], b = f[(k + 1) % 3];
+            const Vec3 d = m.vertices[b] - m.vertices[a];
+            if (moved[a] || moved[b] || dot(d, d) > kCollapse * kCollapse)
+                continue;
+            m.vertices[a] = m.vertices[b];
+            moved[a] = moved[b] = 1;
+            collapsed = true;
+        }
+    return collapsed;
+}
+
+// One use of an edge by a face: the edge runs from corner k to corner k + 1.
+struct EdgeUse {
+    uint64_t key;   // lower vertex in the high half
+    uint32_t face;
+    uint8_t k;
+    bool up;        // runs from the lower vertex to the higher one
+};
+
+// Around an edge used by more than two faces, each face pairs with its
+// neighbour on the side of its own solid, so that shells that only touch
+// there stay apart.
+void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<std::pair<size_t, size_t>>& pairs)
+{
+    const uint32_t lo = uint32_t(uses[0].key >> 32), hi = uint32_t(uses[0].key);
+    const Vec3 p = m.vertices[lo];
+    Vec3 e = m.vertices[hi] - p;
+    e = (1 / std::sqrt(dot(e, e))) * e;
+    const Vec3 axis = std::abs(e.x) < 0.6 ? Vec3{1, 0, 0} : std::abs(e.y) < 0.6 ? Vec3{0, 1, 0} : Vec3{0, 0, 1};
+    Vec3 b1 = cross(e, axis);
+    b1 = (1 / std::sqrt(dot(b1, b1))) * b1;
+    const Vec3 b2 = cross(e, b1);
+    struct Around {
+        double angle;
+        bool up;
+        size_t use;
+    };
+    // Angles from the first face, so that faces lying on it are not split
+    // between -pi and pi.
+    std::vector<Around> ring;
+    double first = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Face& f = m.triangles[uses[i].face];
+        const Vec3 r = m.vertices[f[(uses[i].k + 2) % 3]] - p;
+        double angle = std::atan2(dot(r, b2), dot(r, b1));
+        if (i == 0)
+            first = angle;
+        angle -= first;
+        while (angle < -kSameAngle) angle += kTurn;
+        while (angle >= kTurn - kSameAngle) angle -= kTurn;
+        ring.push_back({angle, uses[i].up, i});
+    }
+    std::sort(ring.begin(), ring.end(), [](const Around& a, const Around& b) { return a.angle < b.angle; });
+    // A face running up has its solid just below its angle, one running down
+    // just above; faces lying on one another put the upward one first, so
+    // that each pairs with its own side.
+    for (size_t i = 0; i + 1 < ring.size(); ++i)
+        if (!ring[i].up && ring[i + 1].up && ring[i + 1].angle - ring[i].angle < kSameAngle) {
+            std::swap(ring[i], ring[i + 1]);
+            i = i > 0 ? i - 2 : size_t(-1);
+        }
+    std::vector<char> taken(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t j = (i + n - 1) % n;
+        if (ring[i].up && !ring[j].up && !taken[i] && !taken[j]) {
+            taken[i] = taken[j] = 1;
+            pairs.push_back({ring[i].use, ring[j].use});
+        }
+    }
+}
+
+// Splits every point where faces meet that no paired edge connects (shells
+// touching along an edge or at a corner) into one vertex per fan, and pulls
+// each fan's vertex into its own solid. Returns false when nothing was split.
+bool splitPinches(Mesh& m)
+{
+    const size_t nf = m.triangles.size();
+    std::vector<EdgeUse> uses;
+    uses.reserve(nf * 3);
+    for (uint32_t i = 0; i < nf; ++i)
+        for (uint8_t k = 0; k < 3; ++k) {
+            const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
+            uses.push_back({a < b ? edgeKey(a, b) : edgeKey(b, a), i, k, a < b});
+        }
+    std::sort(uses.begin(), uses.end(),
+              [](const EdgeUse& a, const EdgeUse& b) { return a.key != b.key ? a.key < b.key : a.face < b.face; });
+
+    DisjointSets corners(nf * 3);
+    auto join = [&](const EdgeUse& u, const EdgeUse& v) {
+        // u runs a -> b, v runs b -> a: their corners at a belong together, and at b.
+        corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
+        corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
+    };
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < uses.size();) {
+        size_t j = i + 1;
+        while (j < uses.size() && uses[j].key == uses[i].key) ++j;
+        if (j - i == 2 && uses[i].up != uses[i + 1].up) {
+            join(uses[i], uses[i + 1]);
+        } else if (j - i > 2) {
+            pairs.clear();
+            pairAroundEdge(m, &uses[i], j - i, pairs);
+            // Faces left over stay open there; joining them to the others
+            // would tie shells together at every point of the edge.
+            for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
+        }
+        i = j;
+    }
+
+    // The first fan found at a point keeps its vertex; every other fan gets a new one.
+    std::vector<uint32_t> vertexOfRoot(nf * 3, kNone);
+    std::vector<char> kept(m.vertices.size(), 0);
+    std::vector<uint32_t> origin;   // for every new vertex, the one it was split from
+    const uint32_t firstNew = uint32_t(m.vertices.size());
+    std::vector<Face> faces = m.triangles;
+    for (uint32_t c = 0; c < nf * 3; ++c) {
+        const uint32_t root = corners.find(c);
+        uint32_t& id = vertexOfRoot[root];
+        if (id == kNone) {
+            const uint32_t v = m.triangles[c / 3][c % 3];
+            if (!kept[v]) {
+                kept[v] = 1;
+                id = v;
+            } else {
+                id = uint32_t(m.vertices.size());
+                m.vertices.push_back(m.vertices[v]);
+                origin.push_back(v);
+            }
+        }
+        faces[c / 3][c % 3] = id;
+    }
+    if (origin.empty())
+        return false;
+    m.triangles = std::move(faces);
+
+    // Every fan at a split point moves, the first one too.
+    std::vector<char> moves(m.vertices.size(), 0);
+    for (uint32_t i = 0; i < origin.size(); ++i) moves[firstNew + i] = moves[origin[i]] = 1;
+    std::vector<Vec3> pullDir(m.vertices.size());
+    std::vector<std::vector<uint32_t>> fan(m.vertices.size());
+    for (uint32_t i = 0; i < nf; ++i)
+        for (uint32_t v : m.triangles[i])
+            if (moves[v]) {
+                pullDir[v] = pullDir[v] + faceNormal(m.vertices, m.triangles[i]);
+                fan[v].push_back(i);
+            }
+    const std::vector<Vec3> before = m.vertices;
+    for (uint32_t v = 0; v < m.vertices.size(); ++v) {
+        if (!moves[v])
+            continue;
+        Vec3 dir = -1.0 * pullDir[v];
+        if (zeroArea(dir)) {
+            // Faces facing every way: towards the middle of the fan instead.
+            for (uint32_t f : fan[v])
+                for (uint32_t w : m.triangles[f]) dir = dir + (before[w] - before[v]);
+        }
+        const double len = std::sqrt(dot(dir, dir));
+        if (!(len > 0))
+            continue;
+        dir = (1 / len) * dir;
+        for (double pull = kPull; pull >= kMinPull; pull /= 2) {
+            m.vertices[v] = asFloat(before[v] + pull * dir);
+            bool upright = !(m.vertices[v] == before[v]);
+            for (size_t k = 0; upright && k < fan[v].size(); ++k) {
+                const Face& f = m.triangles[fan[v][k]];
+                const Vec3 now = faceNormal(m.vertices, f);
+                upright = !zeroArea(now) && dot(now, faceNormal(before, f)) > 0;
+            }
+            if (upright)
+                break;
+            m.vertices[v] = before[v];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+WrittenMesh writtenMesh(const Mesh& mesh)
+{
+    WrittenMesh out;
+    Mesh& m = out.mesh;
+    m.vertices.reserve(mesh.vertices.size());
+    for (const Vec3& v : mesh.vertices) m.vertices.push_back(asFloat(v));
+    const size_t n = mesh.vertices.size();
+    m.triangles.reserve(mesh.triangles.size());
+    for (const Face& f : mesh.triangles)
+        if (f[0] < n && f[1] < n && f[2] < n)
+            m.triangles.push_back(f);
+    // Shells as they are in memory, before any point is shared.
+    DisjointSets joined(n);
+    for (const Face& f : m.triangles) {
+        joined.join(f[0], f[1]);
+        joined.join(f[1], f[2]);
+    }
+    std::vector<uint32_t> shell;
+    shell.reserve(m.triangles.size());
+    for (const Face& f : m.triangles) shell.push_back(joined.find(f[0]));
+    for (int round = 0;; ++round) {
+        weld(m);
+        dropVanished(m, shell);
+        const bool collapsed = collapseShortEdges(m) || mendFlatTriangles(m);
+        if (round == kMaxRounds)
+            break;
+        if (!collapsed && !splitPinches(m))
+            break;
+    }
+    // A last collapse or split leaves points to join.
+    weld(m);
+    dropVanished(m, shell);
+    out.badEdges = countBadEdges(m);
+    return out;
+}
+
+uint64_t writtenBadEdges(const Mesh& mesh)
+{
+    Mesh m;
+    m.vertices.reserve(mesh.vertices.size());
+    for (const Vec3& v : mesh.vertices) m.vertices.push_back(asFloat(v));
+    m.triangles = mesh.triangles;
+    weld(m);
+    return countBadEdges(m);
+}
+
+Mesh weldTriangles(const std::vector<Tri>& triangles)
+{
+    Mesh m;
+    m.vertices.reserve(triangles.size() * 3);
+    for (const Tri& t : triangles) {
+        const uint32_t i = uint32_t(m.vertices.size());
+        m.vertices.insert(m.vertices.end(), {t.a, t.b, t.c});
+        m.triangles.push_back({i, i + 1, i + 2});
+    }
+    weld(m);
+    return m;
+}
+
+} // namespace cvl
