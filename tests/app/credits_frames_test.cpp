@@ -18,6 +18,7 @@
 #include "app/layout.h"
 #include "app/settings.h"
 #include "app/translate.h"
+#include "support/headless_interface.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
@@ -26,23 +27,15 @@ namespace {
 
 class CreditsFrame : public ::testing::Test {
 protected:
+    test::HeadlessInterface ui;
     void SetUp() override
     {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 950);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
         app.update->version = "1.2.0";
         app.update->url = "https://corvel.example/v";
     }
     void TearDown() override
     {
         uiLanguage() = 0;
-        ImGui::DestroyContext();
     }
 
     // One frame with the credits panel (and the modal while blocked); every

@@ -1,6 +1,8 @@
 // The fixed layout in a Dear ImGui context without a window.
 #include "app/layout.h"
 
+#include "support/headless_interface.h"
+
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -14,18 +16,7 @@ namespace {
 
 class Layout : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 950);
-        io.DeltaTime = 1.0f / 60;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    void TearDown() override { ImGui::DestroyContext(); }
+    test::HeadlessInterface ui;
 
     // Draws every panel once, in the loop's order; returns which were visible
     // and where each visible panel's host window stood.
