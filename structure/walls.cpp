@@ -214,8 +214,9 @@ Paths64 joinStrips(const std::vector<StripWalls>& parts, Paths64 StripWalls::*me
         }
     }
     if (!bound) {
-        // Without a bound, the final region: one union lays out contours
-        // touching at a vertex as the plain computation does.
+        // Without a bound (the final region, or walls when no rail clips
+        // them) one union: joined in pairs, holes touching at a vertex may
+        // come out as one contour where the plain computation gives two.
         Paths64 seam;
         for (SeamGroup& g : groups) append(seam, g.paths);
         append(out, uniteAll(seam));
@@ -286,9 +287,10 @@ Walls buildWalls(const WallInputs& in, const StructureParams& params, const Wall
     Walls out;
     const Paths64* inner = in.clipToInner ? &in.inner : nullptr;
     const auto policy = threads > 1 ? std::launch::async : std::launch::deferred;
-    auto walls = std::async(policy, [&] { return joinStrips(parts, &StripWalls::walls, strips, inner, unsigned(threads)); });
-    auto flanges = std::async(policy, [&] { return joinStrips(parts, &StripWalls::flanges, strips, inner, unsigned(threads)); });
-    out.finalRegion = joinStrips(parts, &StripWalls::finalRegion, strips, nullptr, unsigned(threads));
+    const unsigned n = unsigned(threads);
+    auto walls = std::async(policy, [&] { return joinStrips(parts, &StripWalls::walls, strips, inner, n); });
+    auto flanges = std::async(policy, [&] { return joinStrips(parts, &StripWalls::flanges, strips, inner, n); });
+    out.finalRegion = joinStrips(parts, &StripWalls::finalRegion, strips, nullptr, n);
     out.walls = walls.get();
     out.flanges = flanges.get();
     return out;
