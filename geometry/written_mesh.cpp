@@ -275,7 +275,8 @@ struct EdgeUse {
 // Around an edge used by more than two faces, each face pairs with its
 // neighbour on the side of its own solid, so that shells that only touch
 // there stay apart.
-void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<std::pair<size_t, size_t>>& pairs)
+void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const EdgeUse* uses, size_t n,
+                    std::vector<std::pair<size_t, size_t>>& pairs)
 {
     const uint32_t lo = uint32_t(uses[0].key >> 32), hi = uint32_t(uses[0].key);
     const Vec3 p = m.vertices[lo];
@@ -290,15 +291,27 @@ void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<st
         bool up;
         size_t use;
     };
-    // Angles from the first face, so that faces lying on it are not split
-    // between -pi and pi.
+    // A shell with one face each way here was closed along this edge in
+    // memory: those two pair again, however its faces lie against other
+    // shells' (a sliver left inside a wall crosses the wall's faces).
+    std::unordered_map<uint32_t, std::array<int, 2>> count;   // shell -> downward, upward faces
+    for (size_t i = 0; i < n; ++i) ++count[shell[uses[i].face]][uses[i].up];
+    auto ownPair = [&](size_t i) { return count[shell[uses[i].face]] == std::array<int, 2>{1, 1}; };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (ownPair(i) && shell[uses[i].face] == shell[uses[j].face])
+                pairs.push_back(uses[i].up ? std::pair{i, j} : std::pair{j, i});
+    // The other faces by angle from the first one, so that faces lying on it
+    // are not split between -pi and pi.
     std::vector<Around> ring;
     double first = 0;
     for (size_t i = 0; i < n; ++i) {
+        if (ownPair(i))
+            continue;
         const Face& f = m.triangles[uses[i].face];
         const Vec3 r = m.vertices[f[(uses[i].k + 2) % 3]] - p;
         double angle = std::atan2(dot(r, b2), dot(r, b1));
-        if (i == 0)
+        if (ring.empty())
             first = angle;
         angle -= first;
         while (angle < -kSameAngle) angle += kTurn;
@@ -314,12 +327,27 @@ void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<st
             std::swap(ring[i], ring[i + 1]);
             i = i > 0 ? i - 2 : size_t(-1);
         }
-    std::vector<char> taken(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t j = (i + n - 1) % n;
-        if (ring[i].up && !ring[j].up && !taken[i] && !taken[j]) {
-            taken[i] = taken[j] = 1;
-            pairs.push_back({ring[i].use, ring[j].use});
+    // Each upward face pairs with the nearest open downward one before it,
+    // as brackets do: solids side by side pair with their neighbours, one
+    // inside another pairs within itself. The walk starts where no solid is
+    // open.
+    const size_t left = ring.size();
+    size_t start = 0;
+    for (int depth = 0, lowest = 0, i = 0; i < int(left); ++i) {
+        depth += ring[i].up ? -1 : 1;
+        if (depth < lowest) {
+            lowest = depth;
+            start = size_t(i) + 1;
+        }
+    }
+    std::vector<size_t> open;
+    for (size_t k = 0; k < left; ++k) {
+        const size_t i = (start + k) % left;
+        if (!ring[i].up) {
+            open.push_back(i);
+        } else if (!open.empty()) {
+            pairs.push_back({ring[i].use, ring[open.back()].use});
+            open.pop_back();
         }
     }
 }
@@ -327,7 +355,7 @@ void pairAroundEdge(const Mesh& m, const EdgeUse* uses, size_t n, std::vector<st
 // Splits every point where faces meet that no paired edge connects (shells
 // touching along an edge or at a corner) into one vertex per fan, and pulls
 // each fan's vertex into its own solid. Returns false when nothing was split.
-bool splitPinches(Mesh& m)
+bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell)
 {
     const size_t nf = m.triangles.size();
     std::vector<EdgeUse> uses;
@@ -354,7 +382,7 @@ bool splitPinches(Mesh& m)
             join(uses[i], uses[i + 1]);
         } else if (j - i > 2) {
             pairs.clear();
-            pairAroundEdge(m, &uses[i], j - i, pairs);
+            pairAroundEdge(m, shell, &uses[i], j - i, pairs);
             // Faces left over stay open there; joining them to the others
             // would tie shells together at every point of the edge.
             for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
@@ -457,7 +485,7 @@ WrittenMesh writtenMesh(const Mesh& mesh)
         const bool collapsed = collapseShortEdges(m) || mendFlatTriangles(m);
         if (round == kMaxRounds)
             break;
-        if (!collapsed && !splitPinches(m))
+        if (!collapsed && !splitPinches(m, shell))
             break;
     }
     // A last collapse or split leaves points to join.

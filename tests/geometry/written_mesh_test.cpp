@@ -71,6 +71,22 @@ Mesh boxAndMirror(const Vec3& lo, const Vec3& hi, double at)
     return m;
 }
 
+// The box and a sliver prism along its bottom-to-top diagonal plane, closed
+// on its own: it shares the box's two face diagonals, and its bottom and top
+// dip a hair outside the box, so around those edges its faces cross the box's.
+Mesh boxWithSliverAcrossItsFaces(const Vec3& lo, const Vec3& hi)
+{
+    Mesh m = test::boxMesh(lo, hi);
+    const Vec3 mid{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2 + 0.002, 0};
+    const double dip = 0.0005;
+    Mesh sliver;
+    sliver.vertices = {{lo.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {mid.x, mid.y, lo.z - dip},
+                       {lo.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {mid.x, mid.y, hi.z + dip}};
+    sliver.triangles = {{0, 2, 1}, {3, 4, 5}, {0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {2, 0, 3}, {2, 3, 5}};
+    appendMesh(m, sliver);
+    return m;
+}
+
 test::StlCheck roundTrip(const Mesh& m)
 {
     test::TempDir dir;
@@ -104,6 +120,8 @@ const Case kCases[] = {
      [] { return twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 10, 10}, {20, 20, 20}); }, 2000, kPulled},
     {"two pieces glued face to face",
      [] { return twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 0, 0}, {20, 10, 10}); }, 2000, kPulled},
+    {"a sliver shell sharing a box's face diagonals, its faces across the box's",
+     [] { return boxWithSliverAcrossItsFaces({0, 0, 0}, {10, 10, 10}); }, 1000.1, kPulled},
     {"two pieces glued on the same triangles", [] { return boxAndMirror({0, 0, 0}, {10, 10, 10}, 10); }, 2000,
      kPulled},
 };
