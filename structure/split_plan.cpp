@@ -17,7 +17,64 @@ std::string formatNumbers(const char* format, double a, double b)
     return buf;
 }
 
+// A piece at the side of the board also takes the rail this far beyond its rectangle.
+constexpr double kOuterRailReach = 60;
+
+// Grows `box` and the z range by the part of the triangle inside `clip`.
+void addClippedTriangle(const std::array<Vec3, 3>& tri, const Box2& clip, Box2& box, double& zlo, double& zhi)
+{
+    std::vector<Vec3> poly(tri.begin(), tri.end()), next;
+    auto cut = [&](auto value, double limit, bool keepAbove) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const Vec3& a = poly[i];
+            const Vec3& b = poly[(i + 1) % poly.size()];
+            const double da = value(a) - limit, db = value(b) - limit;
+            const bool ina = keepAbove ? da >= 0 : da <= 0;
+            const bool inb = keepAbove ? db >= 0 : db <= 0;
+            if (ina)
+                next.push_back(a);
+            if (ina != inb) {
+                const double t = da / (da - db);
+                next.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+            }
+        }
+        poly.swap(next);
+    };
+    auto x = [](const Vec3& v) { return v.x; };
+    auto y = [](const Vec3& v) { return v.y; };
+    cut(x, clip.x0, true);
+    cut(x, clip.x1, false);
+    cut(y, clip.y0, true);
+    cut(y, clip.y1, false);
+    for (const Vec3& v : poly) {
+        box.x0 = std::min(box.x0, v.x);
+        box.x1 = std::max(box.x1, v.x);
+        box.y0 = std::min(box.y0, v.y);
+        box.y1 = std::max(box.y1, v.y);
+        zlo = std::min(zlo, v.z);
+        zhi = std::max(zhi, v.z);
+    }
+}
+
 } // namespace
+
+ColumnRail columnRail(const Mesh& rail, double y0, double y1)
+{
+    ColumnRail r;
+    r.y0 = y0;
+    r.y1 = y1;
+    for (const auto& t : rail.triangles) {
+        if (t[0] >= rail.vertices.size() || t[1] >= rail.vertices.size() || t[2] >= rail.vertices.size())
+            continue;
+        const std::array<Vec3, 3> tri{rail.vertices[t[0]], rail.vertices[t[1]], rail.vertices[t[2]]};
+        const double lo = std::min({tri[0].y, tri[1].y, tri[2].y});
+        const double hi = std::max({tri[0].y, tri[1].y, tri[2].y});
+        if (hi >= y0 && lo <= y1)
+            r.triangles.push_back(tri);
+    }
+    return r;
+}
 
 int columnCount(double side, double width, bool centerSplit)
 {
@@ -112,17 +169,26 @@ std::pair<double, double> structureHeightRange(const Board& board, const Box2& r
 }
 
 FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
-                    const SplitParams& split, const Box2& rect)
+                    const SplitParams& split, const Box2& rect, const ColumnRail& rail)
 {
     const Paths64 clip = rectClip(areaBand, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1),
                                   toUnits(rect.y1));
     FitResult r;
     if (clip.empty())
         return r;
-    const Box2 box = pathsBounds(clip);
+    Box2 box = pathsBounds(clip);
+    auto [zlo, zhi] = structureHeightRange(board, box, params);
+    if (!rail.triangles.empty()) {
+        if (zlo >= zhi) {
+            zlo = 1e300;
+            zhi = -1e300;
+        }
+        const Box2 reach{rect.x0, rail.y0, rect.x1, rail.y1};
+        for (const auto& tri : rail.triangles)
+            addClippedTriangle(tri, reach, box, zlo, zhi);
+    }
     r.dx = box.x1 - box.x0;
     r.dy = box.y1 - box.y0;
-    auto [zlo, zhi] = structureHeightRange(board, box, params);
     r.height = zhi - zlo;
     const PrinterPreset& bed = split.printer;
     const double m = split.margin;
@@ -208,7 +274,12 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         return plan;
     }
     plan.area = splitArea(board, structure);
-    const Box2 b = pathsBounds(plan.area);
+    // The rail may reach a little past the split area; the pieces take it.
+    Box2 b = pathsBounds(plan.area);
+    for (const Vec3& v : structure.railMesh.vertices) {
+        b.y0 = std::min(b.y0, v.y);
+        b.y1 = std::max(b.y1, v.y);
+    }
     const double W = 2 * std::max(std::abs(b.y0), std::abs(b.y1));
     const double L = b.x1 - b.x0;
     const PrinterPreset& bed = split.printer;
@@ -248,9 +319,19 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         if (finalBand.empty())
             return;
         const Paths64 areaBand = intersectPaths(plan.area, band);
-        const Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
+        Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
+        const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
+                                           c == lastColumn ? y1c + kOuterRailReach : y1c);
+        // The rows start and end where the rail does when it reaches further.
+        for (const auto& tri : rail.triangles) {
+            Box2 along;
+            double zlo = 1e300, zhi = -1e300;
+            addClippedTriangle(tri, Box2{-1e300, rail.y0, 1e300, rail.y1}, along, zlo, zhi);
+            ext.x0 = std::min(ext.x0, along.x0);
+            ext.x1 = std::max(ext.x1, along.x1);
+        }
         const RowFit fits = [&](double x0, double x1) {
-            return pieceFits(board, areaBand, params, split, Box2{x0, y0c, x1, y1c}).fits;
+            return pieceFits(board, areaBand, params, split, Box2{x0, y0c, x1, y1c}, rail).fits;
         };
         ColumnPlan& col = columns[ci];
         col.used = true;
@@ -270,10 +351,10 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
             p.column = c;
             p.rect = Box2{rows[j], cuts[c], rows[j + 1], cuts[c + 1]};
             p.extRect = p.rect;
-            if (j == 0) p.extRect.x0 -= 60;
-            if (j + 2 == rows.size()) p.extRect.x1 += 60;
-            if (c == 0) p.extRect.y0 -= 60;
-            if (c == lastColumn) p.extRect.y1 += 60;
+            if (j == 0) p.extRect.x0 -= kOuterRailReach;
+            if (j + 2 == rows.size()) p.extRect.x1 += kOuterRailReach;
+            if (c == 0) p.extRect.y0 -= kOuterRailReach;
+            if (c == lastColumn) p.extRect.y1 += kOuterRailReach;
             candidates.push_back(std::move(p));
         }
     }

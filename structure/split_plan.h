@@ -3,6 +3,7 @@
 // grid; no solids.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -27,6 +28,13 @@ struct SplitPlan {
     std::vector<std::string> warnings;
 };
 
+// The rail triangles one column's pieces take, and the band across the board
+// (mm) they are taken from: the rail can reach past the split area.
+struct ColumnRail {
+    std::vector<std::array<Vec3, 3>> triangles;
+    double y0 = 0, y1 = 0;
+};
+
 // Whether the material between two row cuts of one column fits the bed.
 using RowFit = std::function<bool(double x0, double x1)>;
 
@@ -44,8 +52,11 @@ std::string pieceName(int column, int row);
 // (mm) where the structure has room; {0, 0} when none has.
 std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
                                                const StructureParams& params);
+// Everything a piece cut at `rect` holds, the rail included, against the bed.
 FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
-                    const SplitParams& split, const Box2& rect);
+                    const SplitParams& split, const Box2& rect, const ColumnRail& rail = {});
+// The rail triangles that reach into the band y0..y1.
+ColumnRail columnRail(const Mesh& rail, double y0, double y1);
 
 // Row cuts (x) over a column's extent [x0, x1]. `steps` counts the 20 mm steps
 // taken where not even a 5 mm piece fits.

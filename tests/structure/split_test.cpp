@@ -315,6 +315,45 @@ TEST(Split, OnePieceRunsOneWorker)
     EXPECT_NEAR(r.pieces[0].weight, r.pieces[0].volume * 1.27, 1e-9);
 }
 
+TEST(Split, PiecesFitWhenTheRailReachesPastTheSplitArea)
+{
+    // The rail is the whole board, 2 mm past the split area at the tail, the
+    // nose or the sides: the pieces take it, so the plan must count it. The
+    // split areas alone would just fit in two rows or one column.
+    struct Case {
+        const char* name;
+        double length, width;
+        double inX, inY;   // the split area's inset from the board's edge
+    };
+    const Case cases[] = {
+        {"tail and nose", 503, 100, 2, 2},
+        {"sides", 200, 253, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double L = c.length, hw = c.width / 2;
+        Board b = flatBoard(L, c.width, 20);
+        Structure s = handStructure(rectPath(c.inX, -hw + c.inY, L - c.inX, hw - c.inY),
+                                    rectPath(10, -2, L - 10, 2));
+        s.railMesh = fixtures::boxBoard(L, c.width, 20);
+        s.railWidth = 1;
+        SplitParams sp = bed(256, 256, 256);
+        SplitResult r = splitStructure(b, s, plainParams(), sp);
+        ASSERT_FALSE(r.pieces.empty());
+        EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+        double covered = 0;
+        for (const Piece& p : r.pieces) {
+            EXPECT_TRUE(p.fits) << p.name << " " << p.sizeX << " x " << p.sizeY;
+            EXPECT_LE(std::max(p.sizeX, p.sizeY), 256 - 2 * sp.margin) << p.name;
+            Vec3 lo, hi;
+            meshBounds(p.meshInBoard, lo, hi);
+            if (p.column == 0)
+                covered += hi.x - lo.x;
+        }
+        EXPECT_NEAR(covered, L, 1e-3);   // the rail's ends are in the pieces (corners are floats)
+    }
+}
+
 TEST(Split, RealBoardAtDefaults)
 {
     const std::string path = std::string(CVL_TESTDATA) + "/stl/Funboard1690_2.stl";
