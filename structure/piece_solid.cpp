@@ -17,6 +17,7 @@
 #include "geometry/polygons.h"
 #include "geometry/written_mesh.h"
 #include "import/board_queries.h"
+#include "structure/split_plan.h"
 
 namespace cvl {
 namespace {
@@ -644,22 +645,15 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
 
     // Fit and placement.
     const PrinterPreset& bed = split.printer;
-    const double m = split.margin;
     piece.rotated = false;
     piece.fits = true;
     piece.sizeX = piece.sizeY = piece.sizeZ = 0;
     if (!piece.meshOnBed.vertices.empty()) {
         Vec3 lo, hi;
         meshBounds(piece.meshOnBed, lo, hi);
-        const double dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-        if (dz > bed.bedZ - m)
-            piece.fits = false;
-        else if (dx <= bed.bedX - 2 * m && dy <= bed.bedY - 2 * m)
-            piece.fits = true;
-        else if (dx <= bed.bedY - 2 * m && dy <= bed.bedX - 2 * m)
-            piece.rotated = true;
-        else
-            piece.fits = false;
+        const FitResult fit = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split);
+        piece.fits = fit.fits;
+        piece.rotated = fit.rotated;
         if (piece.rotated)
             rotateMesh90(piece.meshOnBed);
         meshBounds(piece.meshOnBed, lo, hi);

@@ -187,17 +187,23 @@ FitResult pieceFits(const Board& board, const Paths64& areaBand, const Structure
         for (const auto& tri : rail.triangles)
             addClippedTriangle(tri, reach, box, zlo, zhi);
     }
-    r.dx = box.x1 - box.x0;
-    r.dy = box.y1 - box.y0;
-    r.height = zhi - zlo;
+    return bedFit(box.x1 - box.x0, box.y1 - box.y0, zhi - zlo, split);
+}
+
+FitResult bedFit(double dx, double dy, double height, const SplitParams& split)
+{
     const PrinterPreset& bed = split.printer;
     const double m = split.margin;
+    FitResult r;
+    r.dx = dx;
+    r.dy = dy;
+    r.height = height;
     r.fits = false;
-    if (r.height > bed.bedZ - m)
+    if (height > bed.bedZ - m)
         return r;
-    if (r.dx <= bed.bedX - 2 * m && r.dy <= bed.bedY - 2 * m) {
+    if (dx <= bed.bedX - 2 * m && dy <= bed.bedY - 2 * m) {
         r.fits = true;
-    } else if (r.dx <= bed.bedY - 2 * m && r.dy <= bed.bedX - 2 * m) {
+    } else if (dx <= bed.bedY - 2 * m && dy <= bed.bedX - 2 * m) {
         r.fits = true;
         r.rotated = true;
     }

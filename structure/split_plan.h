@@ -21,6 +21,11 @@ struct FitResult {
     bool rotated = false;   // fits only turned by 90 degrees
 };
 
+// The one fit rule: material dx x dy x height (mm) fits the bed less its
+// margins (on each side across, once in height), as it lies or turned by 90
+// degrees.
+FitResult bedFit(double dx, double dy, double height, const SplitParams& split);
+
 struct SplitPlan {
     Paths64 area;                       // what the pieces share out
     std::vector<Piece> pieces;
