@@ -57,6 +57,16 @@ void addClippedTriangle(const std::array<Vec3, 3>& tri, const Box2& clip, Box2& 
     }
 }
 
+void joinBounds(RailBounds& into, const RailBounds& b)
+{
+    into.box.x0 = std::min(into.box.x0, b.box.x0);
+    into.box.x1 = std::max(into.box.x1, b.box.x1);
+    into.box.y0 = std::min(into.box.y0, b.box.y0);
+    into.box.y1 = std::max(into.box.y1, b.box.y1);
+    into.zlo = std::min(into.zlo, b.zlo);
+    into.zhi = std::max(into.zhi, b.zhi);
+}
+
 } // namespace
 
 ColumnRail columnRail(const Mesh& rail, double y0, double y1)
@@ -73,7 +83,81 @@ ColumnRail columnRail(const Mesh& rail, double y0, double y1)
         if (hi >= y0 && lo <= y1)
             r.triangles.push_back(tri);
     }
+    // The band's own cut, once: cutting at x far outside the board changes nothing.
+    const Box2 band{-1e300, y0, 1e300, y1};
+    for (size_t i = 0; i < r.triangles.size(); ++i) {
+        const auto& tri = r.triangles[i];
+        RailSpan s;
+        s.x0 = std::min({tri[0].x, tri[1].x, tri[2].x});
+        s.x1 = std::max({tri[0].x, tri[1].x, tri[2].x});
+        s.triangle = uint32_t(i);
+        addClippedTriangle(tri, band, s.inBand.box, s.inBand.zlo, s.inBand.zhi);
+        (s.x1 - s.x0 < ColumnRail::kShortSpan - 1e-6 ? r.shortSpans : r.longSpans).push_back(s);
+    }
+    std::sort(r.shortSpans.begin(), r.shortSpans.end(),
+              [](const RailSpan& a, const RailSpan& b) { return a.x0 < b.x0; });
+    const size_t n = r.shortSpans.size();
+    r.tree.assign(2 * n, RailBounds{});
+    for (size_t i = 0; i < n; ++i)
+        r.tree[n + i] = r.shortSpans[i].inBand;
+    for (size_t k = n; k-- > 1;) {
+        r.tree[k] = r.tree[2 * k];
+        joinBounds(r.tree[k], r.tree[2 * k + 1]);
+    }
     return r;
+}
+
+void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, double& zlo, double& zhi)
+{
+    const Box2 reach{x0, rail.y0, x1, rail.y1};
+    RailBounds sum{box, zlo, zhi};
+    const size_t indexed = rail.shortSpans.size() + rail.longSpans.size();
+    if (indexed != rail.triangles.size()) {   // made by hand: no index
+        for (const auto& tri : rail.triangles)
+            addClippedTriangle(tri, reach, sum.box, sum.zlo, sum.zhi);
+    } else {
+        // A triangle wholly inside x0..x1 is cut by the band alone, which was
+        // done once; one outside adds nothing; only those across x0 or x1
+        // are cut here.
+        auto add = [&](const RailSpan& s) {
+            if (s.x1 < x0 || s.x0 > x1)
+                return;
+            if (s.x0 >= x0 && s.x1 <= x1)
+                joinBounds(sum, s.inBand);
+            else
+                addClippedTriangle(rail.triangles[s.triangle], reach, sum.box, sum.zlo, sum.zhi);
+        };
+        for (const RailSpan& s : rail.longSpans)
+            add(s);
+        const auto& spans = rail.shortSpans;
+        auto firstFrom = [&](double x) {
+            return size_t(std::lower_bound(spans.begin(), spans.end(), x,
+                                           [](const RailSpan& s, double v) { return s.x0 < v; }) -
+                          spans.begin());
+        };
+        auto firstPast = [&](double x) {
+            return size_t(std::upper_bound(spans.begin(), spans.end(), x,
+                                           [](double v, const RailSpan& s) { return v < s.x0; }) -
+                          spans.begin());
+        };
+        const size_t lo = firstFrom(x0 - ColumnRail::kShortSpan), a = firstFrom(x0);
+        const size_t hi = firstPast(x1), b = std::max(a, firstPast(x1 - ColumnRail::kShortSpan));
+        for (size_t i = lo; i < a; ++i)
+            add(spans[i]);
+        for (size_t i = b; i < hi; ++i)
+            add(spans[i]);
+        // Those starting in x0 .. x1 - kShortSpan end before x1.
+        const size_t n = spans.size();
+        for (size_t l = a + n, r = b + n; l < r; l /= 2, r /= 2) {
+            if (l & 1)
+                joinBounds(sum, rail.tree[l++]);
+            if (r & 1)
+                joinBounds(sum, rail.tree[--r]);
+        }
+    }
+    box = sum.box;
+    zlo = sum.zlo;
+    zhi = sum.zhi;
 }
 
 int columnCount(double side, double width, bool centerSplit)
@@ -134,42 +218,134 @@ std::string pieceName(int column, int row)
     return columnLetters(column) + digits;
 }
 
+namespace {
+
+bool hasGrid(const Board& board)
+{
+    const int nx = board.gridNx, ny = board.gridNy;
+    const size_t n = size_t(std::max(nx, 0)) * size_t(std::max(ny, 0));
+    return nx > 0 && ny > 0 && board.gridCell > 0 && board.mask.size() >= n && board.top.size() >= n &&
+           board.bottom.size() >= n;
+}
+
+// Grows zlo .. zhi by grid cell k when the structure has room there.
+void addCell(const Board& board, size_t k, double skinTop, double skinBottom, double minHeight, double& zlo,
+             double& zhi)
+{
+    if (!board.mask[k])
+        return;
+    const double top = double(board.top[k]) - skinTop;
+    const double bottom = double(board.bottom[k]) + skinBottom;
+    if (top - bottom >= minHeight) {
+        zlo = std::min(zlo, bottom);
+        zhi = std::max(zhi, top);
+    }
+}
+
+std::pair<int, int> cellRange(double lo, double hi, double origin, double cell, int count)
+{
+    double a = std::clamp(std::floor((lo - origin) / cell), 0.0, double(count - 1));
+    double b = std::clamp(std::ceil((hi - origin) / cell), 0.0, double(count - 1));
+    return {int(a), int(b)};
+}
+
+} // namespace
+
 std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
                                                const StructureParams& params)
 {
-    const int nx = board.gridNx, ny = board.gridNy;
-    const double c = board.gridCell;
-    const size_t n = size_t(std::max(nx, 0)) * size_t(std::max(ny, 0));
-    if (nx <= 0 || ny <= 0 || !(c > 0) || board.mask.size() < n || board.top.size() < n ||
-        board.bottom.size() < n)
+    if (!hasGrid(board))
         return {0, 0};
-    auto range = [](double lo, double hi, double origin, double cell, int count) {
-        double a = std::clamp(std::floor((lo - origin) / cell), 0.0, double(count - 1));
-        double b = std::clamp(std::ceil((hi - origin) / cell), 0.0, double(count - 1));
-        return std::pair<int, int>(int(a), int(b));
-    };
-    auto [i0, i1] = range(rect.x0, rect.x1, board.gridX0, c, nx);
-    auto [j0, j1] = range(rect.y0, rect.y1, board.gridY0, c, ny);
+    const int nx = board.gridNx;
+    auto [i0, i1] = cellRange(rect.x0, rect.x1, board.gridX0, board.gridCell, nx);
+    auto [j0, j1] = cellRange(rect.y0, rect.y1, board.gridY0, board.gridCell, board.gridNy);
     double zlo = 1e300, zhi = -1e300;
     for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i) {
-            const size_t k = size_t(j) * nx + i;
-            if (!board.mask[k])
-                continue;
-            const double top = double(board.top[k]) - params.skin_top;
-            const double bottom = double(board.bottom[k]) + params.skin_bottom;
-            if (top - bottom >= params.min_height) {
-                zlo = std::min(zlo, bottom);
-                zhi = std::max(zhi, top);
-            }
-        }
+        for (int i = i0; i <= i1; ++i)
+            addCell(board, size_t(j) * nx + i, params.skin_top, params.skin_bottom, params.min_height, zlo, zhi);
     if (zlo > zhi)
         return {0, 0};
     return {zlo, zhi};
 }
 
-FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
-                    const SplitParams& split, const Box2& rect, const ColumnRail& rail)
+HeightRanges heightRanges(const Board& board, const StructureParams& params)
+{
+    HeightRanges h;
+    if (!hasGrid(board))
+        return h;
+    h.board = &board;
+    h.skinTop = params.skin_top;
+    h.skinBottom = params.skin_bottom;
+    h.minHeight = params.min_height;
+    const int nx = board.gridNx, ny = board.gridNy, B = HeightRanges::kBlock;
+    h.blocks = (nx + B - 1) / B;
+    const size_t n = size_t(ny) * size_t(h.blocks);
+    h.lo.emplace_back(n, 1e300);
+    h.hi.emplace_back(n, -1e300);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const size_t k = size_t(j) * h.blocks + size_t(i / B);
+            addCell(board, size_t(j) * nx + i, h.skinTop, h.skinBottom, h.minHeight, h.lo[0][k], h.hi[0][k]);
+        }
+    for (int w = 1; 2 * w <= h.blocks; w *= 2) {
+        const std::vector<double>& lo = h.lo.back();
+        const std::vector<double>& hi = h.hi.back();
+        std::vector<double> lo2(n, 1e300), hi2(n, -1e300);
+        for (int j = 0; j < ny; ++j)
+            for (int b = 0; b + 2 * w <= h.blocks; ++b) {
+                const size_t k = size_t(j) * h.blocks + b;
+                lo2[k] = std::min(lo[k], lo[k + w]);
+                hi2[k] = std::max(hi[k], hi[k + w]);
+            }
+        h.lo.push_back(std::move(lo2));
+        h.hi.push_back(std::move(hi2));
+    }
+    h.levels = int(h.lo.size());
+    return h;
+}
+
+std::pair<double, double> structureHeightRange(const HeightRanges& h, const Box2& rect)
+{
+    if (!h.board)
+        return {0, 0};
+    const Board& board = *h.board;
+    const int nx = board.gridNx, B = HeightRanges::kBlock;
+    auto [i0, i1] = cellRange(rect.x0, rect.x1, board.gridX0, board.gridCell, nx);
+    auto [j0, j1] = cellRange(rect.y0, rect.y1, board.gridY0, board.gridCell, board.gridNy);
+    // Whole blocks fb .. lb - 1 from the table, the cells before and after one by one.
+    const int fb = (i0 + B - 1) / B, lb = (i1 + 1) / B;
+    int level = 0, b2 = fb;
+    if (fb < lb) {
+        while (level + 1 < h.levels && (2 << level) <= lb - fb)
+            ++level;
+        b2 = lb - (1 << level);
+    }
+    auto cells = [&](size_t row, int from, int to, double& zlo, double& zhi) {
+        for (int i = from; i <= to; ++i)
+            addCell(board, row + size_t(i), h.skinTop, h.skinBottom, h.minHeight, zlo, zhi);
+    };
+    double zlo = 1e300, zhi = -1e300;
+    for (int j = j0; j <= j1; ++j) {
+        const size_t row = size_t(j) * nx;
+        if (fb >= lb) {
+            cells(row, i0, i1, zlo, zhi);
+            continue;
+        }
+        cells(row, i0, fb * B - 1, zlo, zhi);
+        cells(row, lb * B, i1, zlo, zhi);
+        const size_t r = size_t(j) * h.blocks;
+        const std::vector<double>& lo = h.lo[size_t(level)];
+        const std::vector<double>& hi = h.hi[size_t(level)];
+        zlo = std::min({zlo, lo[r + fb], lo[r + b2]});
+        zhi = std::max({zhi, hi[r + fb], hi[r + b2]});
+    }
+    if (zlo > zhi)
+        return {0, 0};
+    return {zlo, zhi};
+}
+
+FitResult pieceFits(const HeightRanges& heights, const Paths64& areaBand, const SplitParams& split,
+                    const Box2& rect, const ColumnRail& rail)
 {
     const Paths64 clip = rectClip(areaBand, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1),
                                   toUnits(rect.y1));
@@ -177,15 +353,13 @@ FitResult pieceFits(const Board& board, const Paths64& areaBand, const Structure
     if (clip.empty())
         return r;
     Box2 box = pathsBounds(clip);
-    auto [zlo, zhi] = structureHeightRange(board, box, params);
+    auto [zlo, zhi] = structureHeightRange(heights, box);
     if (!rail.triangles.empty()) {
         if (zlo >= zhi) {
             zlo = 1e300;
             zhi = -1e300;
         }
-        const Box2 reach{rect.x0, rail.y0, rect.x1, rail.y1};
-        for (const auto& tri : rail.triangles)
-            addClippedTriangle(tri, reach, box, zlo, zhi);
+        addColumnRail(rail, rect.x0, rect.x1, box, zlo, zhi);
     }
     return bedFit(box.x1 - box.x0, box.y1 - box.y0, zhi - zlo, split);
 }
@@ -317,6 +491,7 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
     const auto& cuts = plan.columnCuts;
     const int lastColumn = int(cuts.size()) - 2;
     std::vector<ColumnPlan> columns(size_t(std::max(lastColumn + 1, 0)));
+    const HeightRanges heights = heightRanges(board, params);
     parallelFor(columns.size(), threads, [&](size_t ci) {
         const int c = int(ci);
         const double y0c = cuts[c], y1c = cuts[c + 1];
@@ -329,15 +504,13 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
                                            c == lastColumn ? y1c + kOuterRailReach : y1c);
         // The rows start and end where the rail does when it reaches further.
-        for (const auto& tri : rail.triangles) {
-            Box2 along;
-            double zlo = 1e300, zhi = -1e300;
-            addClippedTriangle(tri, Box2{-1e300, rail.y0, 1e300, rail.y1}, along, zlo, zhi);
-            ext.x0 = std::min(ext.x0, along.x0);
-            ext.x1 = std::max(ext.x1, along.x1);
-        }
+        for (const auto* spans : {&rail.shortSpans, &rail.longSpans})
+            for (const RailSpan& s : *spans) {
+                ext.x0 = std::min(ext.x0, s.inBand.box.x0);
+                ext.x1 = std::max(ext.x1, s.inBand.box.x1);
+            }
         const RowFit fits = [&](double x0, double x1) {
-            return pieceFits(board, areaBand, params, split, Box2{x0, y0c, x1, y1c}, rail).fits;
+            return pieceFits(heights, areaBand, split, Box2{x0, y0c, x1, y1c}, rail).fits;
         };
         ColumnPlan& col = columns[ci];
         col.used = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,11 +34,32 @@ struct SplitPlan {
     std::vector<std::string> warnings;
 };
 
+// Where clipped rail lies: plan-view bounds and z range.
+struct RailBounds {
+    Box2 box;
+    double zlo = 1e300, zhi = -1e300;
+};
+
+// One rail triangle: its own x extent, and the bounds of its part inside a
+// column's band.
+struct RailSpan {
+    double x0 = 0, x1 = 0;
+    RailBounds inBand;
+    uint32_t triangle = 0;
+};
+
 // The rail triangles one column's pieces take, and the band across the board
 // (mm) they are taken from: the rail can reach past the split area.
+// The fit test asks for the rail between two cuts a few hundred times per
+// column, so the triangles are indexed along x: short ones sorted by where
+// they start, with a tree of their bounds; long ones in a list of their own.
 struct ColumnRail {
     std::vector<std::array<Vec3, 3>> triangles;
     double y0 = 0, y1 = 0;
+    std::vector<RailSpan> shortSpans;   // sorted by x0, each narrower than kShortSpan
+    std::vector<RailSpan> longSpans;
+    std::vector<RailBounds> tree;       // over shortSpans: node k joins 2k and 2k + 1
+    static constexpr double kShortSpan = 20;
 };
 
 // Whether the material between two row cuts of one column fits the bed.
@@ -57,11 +79,28 @@ std::string pieceName(int column, int row);
 // (mm) where the structure has room; {0, 0} when none has.
 std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
                                                const StructureParams& params);
+// The same ranges for many rectangles: per grid row, the lowest bottom and
+// highest top over blocks of kBlock cells and over runs of 2^level blocks,
+// so that a row costs two lookups and at most 2 * kBlock cells.
+struct HeightRanges {
+    static constexpr int kBlock = 32;
+    const Board* board = nullptr;
+    double skinTop = 0, skinBottom = 0, minHeight = 0;
+    int blocks = 0, levels = 0;                // blocks per row
+    std::vector<std::vector<double>> lo, hi;   // [level][j * blocks + b]
+};
+// Keeps a pointer to `board`, which must outlive it.
+HeightRanges heightRanges(const Board& board, const StructureParams& params);
+std::pair<double, double> structureHeightRange(const HeightRanges& heights, const Box2& rect);
+
 // Everything a piece cut at `rect` holds, the rail included, against the bed.
-FitResult pieceFits(const Board& board, const Paths64& areaBand, const StructureParams& params,
-                    const SplitParams& split, const Box2& rect, const ColumnRail& rail = {});
-// The rail triangles that reach into the band y0..y1.
+FitResult pieceFits(const HeightRanges& heights, const Paths64& areaBand, const SplitParams& split,
+                    const Box2& rect, const ColumnRail& rail = {});
+// The rail triangles that reach into the band y0..y1, indexed.
 ColumnRail columnRail(const Mesh& rail, double y0, double y1);
+// The bounds (and z range) of the rail inside x0..x1 of the band grown into
+// `box`, `zlo` and `zhi`: the same as clipping every triangle.
+void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, double& zlo, double& zhi);
 
 // Row cuts (x) over a column's extent [x0, x1]. `steps` counts the 20 mm steps
 // taken where not even a 5 mm piece fits.

@@ -144,6 +144,85 @@ TEST(EvenRows, MovesAsFarAsBothNeighboursFit)
     EXPECT_EQ(two, (std::vector<double>{0, 300}));
 }
 
+// The indexed rail must give exactly what cutting every triangle gives:
+// short and long triangles, triangles across the band's edges and across
+// either cut, cuts on triangle corners, and cuts with nothing between them.
+TEST(ColumnRailIndex, GivesTheSameBoundsAsCuttingEveryTriangle)
+{
+    Mesh rail;
+    uint32_t seed = 12345;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const double x = next(-50, 1050), y = next(-40, 140);
+        const double w = i % 10 == 0 ? next(20, 300) : next(0.1, 19);
+        const auto base = uint32_t(rail.vertices.size());
+        rail.vertices.push_back({x, y, next(-10, 10)});
+        rail.vertices.push_back({x + w, y + next(-30, 30), next(-10, 10)});
+        rail.vertices.push_back({x + next(0, w), y + next(-30, 30), next(-10, 10)});
+        rail.triangles.push_back({base, base + 1, base + 2});
+    }
+    const ColumnRail indexed = columnRail(rail, 0, 100);
+    ASSERT_FALSE(indexed.longSpans.empty());
+    ASSERT_FALSE(indexed.shortSpans.empty());
+    ColumnRail plain;
+    plain.triangles = indexed.triangles;
+    plain.y0 = indexed.y0;
+    plain.y1 = indexed.y1;
+
+    std::vector<std::pair<double, double>> cuts{{-100, 2000}, {400, 410}, {500, 500}, {700, 650}};
+    for (int k = 0; k < 300; ++k) {
+        const double a = next(-100, 1100);
+        cuts.push_back({a, a + next(0, 400)});
+    }
+    cuts.push_back({rail.vertices[7].x, rail.vertices[40].x + 100});   // on corners
+    for (const auto& [x0, x1] : cuts) {
+        Box2 fast, slow;
+        double zlo1 = 1e300, zhi1 = -1e300, zlo2 = 1e300, zhi2 = -1e300;
+        addColumnRail(indexed, x0, x1, fast, zlo1, zhi1);
+        addColumnRail(plain, x0, x1, slow, zlo2, zhi2);
+        SCOPED_TRACE(std::to_string(x0) + " .. " + std::to_string(x1));
+        EXPECT_EQ(fast.x0, slow.x0);
+        EXPECT_EQ(fast.x1, slow.x1);
+        EXPECT_EQ(fast.y0, slow.y0);
+        EXPECT_EQ(fast.y1, slow.y1);
+        EXPECT_EQ(zlo1, zlo2);
+        EXPECT_EQ(zhi1, zhi2);
+    }
+}
+
+// The row lookups must give exactly what visiting every cell gives, for
+// rectangles of every size, partly or wholly off the grid, and with a
+// minimum height that leaves only part of the board.
+TEST(HeightRanges, GiveTheSameRangeAsVisitingEveryCell)
+{
+    Board board;
+    board.triangles = fixtures::trianglesOf(fixtures::parametricBoard(40, 40, true));
+    for (const Tri& t : board.triangles)
+        for (const Vec3* v : {&t.a, &t.b, &t.c}) {
+            board.length = std::max(board.length, v->x);
+            board.width = std::max(board.width, 2 * std::fabs(v->y));
+        }
+    measureBoard(board, 3);
+    for (double minHeight : {10.0, 45.0}) {
+        StructureParams params = plainParams();
+        params.min_height = minHeight;
+        const HeightRanges heights = heightRanges(board, params);
+        ASSERT_GT(heights.levels, 3);
+        std::vector<Box2> rects{{-100, -400, 2000, 400}, {900, 0, 900, 0}, {3000, 10, 3100, 20},
+                                {-50, -50, 1, 1},        {1799, -30, 1900, 30}};
+        for (double x = -40; x < 1850; x += 37)
+            for (double w : {0.5, 3.0, 64.0, 250.0, 700.0})
+                rects.push_back({x, -120 + x / 20, x + w, 150 - x / 30});
+        for (const Box2& r : rects) {
+            SCOPED_TRACE(std::to_string(r.x0) + ", " + std::to_string(r.y0) + " .. " + std::to_string(r.x1));
+            EXPECT_EQ(structureHeightRange(heights, r), structureHeightRange(board, r, params));
+        }
+    }
+}
+
 TEST(Workers, CountAndFailures)
 {
     EXPECT_EQ(splitWorkerCount(8, 1), 1u);
