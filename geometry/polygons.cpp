@@ -149,6 +149,23 @@ double pathArea(const Path64& path) { return Area(path); }
 
 int pointInPolygon(const Point64& p, const Path64& path) { return PointInPolygon(p, path); }
 
+Paths64 pathsMeeting(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    Paths64 out;
+    for (const Path64& p : paths) {
+        if (p.empty()) continue;
+        cInt minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y;
+        for (const Point64& q : p) {
+            minX = std::min(minX, q.X);
+            maxX = std::max(maxX, q.X);
+            minY = std::min(minY, q.Y);
+            maxY = std::max(maxY, q.Y);
+        }
+        if (maxX >= x0 && minX <= x1 && maxY >= y0 && minY <= y1) out.push_back(p);
+    }
+    return out;
+}
+
 // Each path is cut on its own, as a rectangle clip does: overlapping paths
 // are not merged, and a hole keeps its winding so it still subtracts.
 Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64_t y1)

@@ -33,6 +33,9 @@ int pointInPolygon(const Point64& p, const Path64& path);
 // Intersection with an axis-parallel rectangle given in micrometres; a path
 // wholly inside comes back unchanged.
 Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// The paths whose bounds meet the box (micrometres, edges included): the only
+// ones that matter when a region is intersected with something inside the box.
+Paths64 pathsMeeting(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 // Open lines cut to the inside of a closed region.
 Paths64 clipLines(const Paths64& lines, const Paths64& region);
 // Repeatedly drops the vertex closest to the line through its neighbours

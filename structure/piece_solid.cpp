@@ -535,8 +535,10 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
 
     // Plan-view regions.
-    const Paths64 seamBand = intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
-                                            structure.railWidth > 0 ? structure.inner : structure.region);
+    const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
+    const Paths64 seamBand =
+        intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
+                       pathsMeeting(within, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1), toUnits(rect.y1)));
     piece.solid = dropSmallPaths(opened(unitePaths(clipToBox(structure.walls, rect), seamBand), 0.05), 1.0);
     piece.flanges.clear();
     if (!structure.flanges.empty())
@@ -641,13 +643,13 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         piece.openEdges += std::max<uint64_t>(1, countBadEdges(m));
         appendMesh(piece.meshOnBed, m);
     }
-    piece.meshInBoard = piece.meshOnBed;
 
     // Fit and placement.
     const PrinterPreset& bed = split.printer;
     piece.rotated = false;
     piece.fits = true;
     piece.sizeX = piece.sizeY = piece.sizeZ = 0;
+    Vec3 moved{};
     if (!piece.meshOnBed.vertices.empty()) {
         Vec3 lo, hi;
         meshBounds(piece.meshOnBed, lo, hi);
@@ -660,13 +662,19 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         piece.sizeX = hi.x - lo.x;
         piece.sizeY = hi.y - lo.y;
         piece.sizeZ = hi.z - lo.z;
-        translateMesh(piece.meshOnBed,
-                      {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z});
+        moved = {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z};
+        translateMesh(piece.meshOnBed, moved);
     }
     // What the files will hold: the counts and the volume are read from that.
+    // The piece in the board is the same mesh moved back, so that the view
+    // shows what is written.
     WrittenMesh onBed = writtenMesh(piece.meshOnBed);
     piece.meshOnBed = std::move(onBed.mesh);
-    piece.meshInBoard = writtenMesh(piece.meshInBoard).mesh;
+    piece.meshInBoard = piece.meshOnBed;
+    translateMesh(piece.meshInBoard, {-moved.x, -moved.y, -moved.z});
+    if (piece.rotated)
+        for (Vec3& v : piece.meshInBoard.vertices)
+            v = {v.y, -v.x, v.z};
     piece.openEdges = std::max(piece.openEdges, onBed.badEdges);
     piece.volume = meshVolume(piece.meshOnBed) / 1000;
     piece.weight = piece.volume * split.density;

@@ -67,6 +67,11 @@ void joinBounds(RailBounds& into, const RailBounds& b)
     into.zhi = std::max(into.zhi, b.zhi);
 }
 
+Paths64 meeting(const Paths64& paths, const Box2& b)
+{
+    return pathsMeeting(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
+}
+
 } // namespace
 
 ColumnRail columnRail(const Mesh& rail, double y0, double y1)
@@ -495,11 +500,12 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
     parallelFor(columns.size(), threads, [&](size_t ci) {
         const int c = int(ci);
         const double y0c = cuts[c], y1c = cuts[c + 1];
-        const Paths64 band = rectPath(b.x0 - 1, y0c, b.x1 + 1, y1c);
-        const Paths64 finalBand = intersectPaths(structure.finalRegion, band);
+        const Box2 bandBox{b.x0 - 1, y0c, b.x1 + 1, y1c};
+        const Paths64 band = rectPath(bandBox.x0, bandBox.y0, bandBox.x1, bandBox.y1);
+        const Paths64 finalBand = intersectPaths(meeting(structure.finalRegion, bandBox), band);
         if (finalBand.empty())
             return;
-        const Paths64 areaBand = intersectPaths(plan.area, band);
+        const Paths64 areaBand = intersectPaths(meeting(plan.area, bandBox), band);
         Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
         const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
                                            c == lastColumn ? y1c + kOuterRailReach : y1c);
@@ -544,7 +550,8 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         const Paths64 inRect = rectClip(structure.finalRegion, toUnits(p.rect.x0), toUnits(p.rect.y0),
                                         toUnits(p.rect.x1), toUnits(p.rect.y1));
         p.planned = dropSmallPaths(
-            intersectPaths(unitePaths(inRect, intersectPaths(seamBand, structure.region)), R), 1.0);
+            intersectPaths(unitePaths(inRect, intersectPaths(seamBand, meeting(structure.region, p.rect))), R),
+            1.0);
     });
     int row = 0, column = -1;
     for (Piece& p : candidates) {

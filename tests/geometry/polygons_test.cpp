@@ -421,3 +421,20 @@ TEST(Simplify, ManyPaths)
     EXPECT_EQ(out[0], square(0, 0, 1000));
     EXPECT_EQ(out[1], in[1]);
 }
+
+TEST(PathsMeeting, KeepsOnlyPathsWhoseBoundsMeetTheBox)
+{
+    const Paths64 paths{rectPath(0, 0, 10, 10)[0],  rectPath(20, 0, 30, 10)[0], rectPath(10, 10, 12, 12)[0],
+                        rectPath(-5, -5, 40, 40)[0], Path64{},                   rectPath(0, 11, 10, 20)[0]};
+    // The box 10..20 x 0..10 meets the first three by their edges or corners,
+    // and the large one around it; not the empty one, nor one just above.
+    const Paths64 kept = pathsMeeting(paths, 10000, 0, 20000, 10000);
+    ASSERT_EQ(kept.size(), 4u);
+    EXPECT_EQ(kept[0], paths[0]);
+    EXPECT_EQ(kept[1], paths[1]);
+    EXPECT_EQ(kept[2], paths[2]);
+    EXPECT_EQ(kept[3], paths[3]);
+    // What the dropped paths leave out does not change an intersection inside the box.
+    const Paths64 box = rectPath(10, 0, 20, 10);
+    EXPECT_DOUBLE_EQ(pathsAreaMm2(intersectPaths(kept, box)), pathsAreaMm2(intersectPaths(paths, box)));
+}

@@ -253,7 +253,12 @@ TEST(PieceSolid, TurnedWhenOnlyThatFits)
     EXPECT_NEAR(piece.sizeY, 300, 1e-6);
     Vec3 lo, hi;
     meshBounds(piece.meshInBoard, lo, hi);
-    EXPECT_NEAR(hi.x - lo.x, 300, 1e-6);
+    // In the board the piece lies where it was cut, not turned.
+    EXPECT_NEAR(lo.x, 20, 1e-4);
+    EXPECT_NEAR(hi.x, 320, 1e-4);
+    EXPECT_NEAR(lo.y, -50, 1e-4);
+    EXPECT_NEAR(hi.y, 50, 1e-4);
+    EXPECT_NEAR(lo.z, kInset, 1e-4);
     meshBounds(piece.meshOnBed, lo, hi);
     EXPECT_GE(lo.x, 3 - 1e-9);
     EXPECT_LE(hi.y, 400 - 3 + 1e-9);
