@@ -421,9 +421,14 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // wall's side face and keep the extrusion open; the opening drops
         // them. Only as a later try: the opened flanges may stop a few
         // micrometres short of the walls.
-        const Paths64 tipless = withoutWedgeTips(beside, w);
+        // Made only when the flanges as they stand do not close.
+        std::optional<Paths64> tipless;
         for (const ExtrusionGrid& g : kGrids) {
-            if (extrudeBoth(beside, g) || extrudeBoth(tipless, g))
+            if (extrudeBoth(beside, g))
+                return m;
+            if (!tipless)
+                tipless = withoutWedgeTips(beside, w);
+            if (extrudeBoth(*tipless, g))
                 return m;
             if (&g != &kGrids[0])
                 continue;
