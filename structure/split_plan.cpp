@@ -502,11 +502,18 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         const double y0c = cuts[c], y1c = cuts[c + 1];
         const Box2 bandBox{b.x0 - 1, y0c, b.x1 + 1, y1c};
         const Paths64 band = rectPath(bandBox.x0, bandBox.y0, bandBox.x1, bandBox.y1);
-        const Paths64 finalBand = intersectPaths(meeting(structure.finalRegion, bandBox), band);
-        if (finalBand.empty())
+        // The structure's contours do not overlap, so the area they keep in
+        // the band is the sum of their clipped areas: no union needed to
+        // know the band holds some.
+        const Paths64 finalClip = rectClip(structure.finalRegion, toUnits(bandBox.x0), toUnits(bandBox.y0),
+                                           toUnits(bandBox.x1), toUnits(bandBox.y1));
+        double finalArea = 0;
+        for (const Path64& path : finalClip)
+            finalArea += pathArea(path);
+        if (!(finalArea > 0))
             return;
         const Paths64 areaBand = intersectPaths(meeting(plan.area, bandBox), band);
-        Box2 ext = pathsBounds(areaBand.empty() ? finalBand : areaBand);
+        Box2 ext = pathsBounds(areaBand.empty() ? intersectPaths(finalClip, band) : areaBand);
         const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
                                            c == lastColumn ? y1c + kOuterRailReach : y1c);
         // The rows start and end where the rail does when it reaches further.

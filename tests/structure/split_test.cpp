@@ -294,10 +294,13 @@ TEST(Split, CentreSplitOnStringers)
 
 TEST(Split, SkippedColumnKeepsLettersAndPiecesAreClosed)
 {
-    // Three columns of 560 / 3 mm; the middle one holds no wall.
+    // Three columns of 560 / 3 mm; the middle one holds no wall: two strips
+    // along the sides, or a frame whose hole covers the whole middle column.
+    const Paths64 strips = unitePaths(rectPath(10, -250, 390, -245), rectPath(10, 245, 390, 250));
+    const Paths64 frame = subtractPaths(rectPath(0, -250, 400, 250), rectPath(0.5, -245, 399.5, 245));
+    for (const Paths64& walls : {strips, frame}) {
     Board b = flatBoard(400, 564, 20);
     Paths64 region = rectPath(2, -280, 398, 280);
-    Paths64 walls = unitePaths(rectPath(10, -250, 390, -245), rectPath(10, 245, 390, 250));
     Structure s = handStructure(region, walls);
     SplitParams sp = bed(256, 256, 256);
     sp.seam = 0;   // no glue band, so the middle column has no material at all
@@ -324,6 +327,8 @@ TEST(Split, SkippedColumnKeepsLettersAndPiecesAreClosed)
     EXPECT_TRUE(names.count("C01"));
     EXPECT_TRUE(names.count("C02"));
     EXPECT_FALSE(names.count("B01"));
+    EXPECT_TRUE(r.warnings.empty());
+    }
 }
 
 TEST(Split, LowBedWarnsPerStepAndDroppedPiecesKeepNumbering)
