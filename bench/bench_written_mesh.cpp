@@ -3,8 +3,9 @@
 // defaults, shifted off the float grid and with their vertices shuffled as a
 // fresh solid has them; and the whole structure as the export writes it.
 // Prints the median of three runs and a hash of every result, so that two
-// builds can be compared for identical output.
-//   bench_written_mesh [board.stl]
+// builds can be compared for identical output. Generation does not give the
+// same triangles twice: to compare builds, keep the pieces in a folder.
+//   bench_written_mesh [board.stl or "" [pieces folder]]
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "bench_common.h"
 #include "geometry/mesh_ops.h"
+#include "geometry/stl.h"
 #include "geometry/written_mesh.h"
 #include "structure/build_structure.h"
 #include "structure/split.h"
@@ -108,7 +110,9 @@ void timeSet(const char* name, const std::vector<Mesh>& meshes)
     size_t tris = 0;
     for (const Mesh& m : meshes) tris += m.triangles.size();
     std::vector<double> times;
-    uint64_t h = 0;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const Mesh& m : meshes) h = mix(h, hashOf({m, 0}));
+    const uint64_t input = h;
     for (int run = 0; run < 3; ++run) {
         h = 0xcbf29ce484222325ull;
         const auto t0 = Clock::now();
@@ -116,8 +120,9 @@ void timeSet(const char* name, const std::vector<Mesh>& meshes)
         times.push_back(since(t0));
     }
     std::sort(times.begin(), times.end());
-    std::printf("%s: %zu meshes, %zu triangles: median %.3fs (%.3f .. %.3f), hash %016llx\n", name, meshes.size(),
-                tris, times[1], times[0], times[2], (unsigned long long)h);
+    std::printf("%s: %zu meshes, %zu triangles: median %.3fs (%.3f .. %.3f), hash %016llx of input %016llx\n",
+                name, meshes.size(), tris, times[1], times[0], times[2], (unsigned long long)h,
+                (unsigned long long)input);
 }
 
 } // namespace
@@ -126,23 +131,36 @@ int main(int argc, char** argv)
 {
     timeSet("box lattice", {boxLattice()});
 
-    const std::string path = argc > 1 ? argv[1] : bench::realBoardPath();
+    const std::string path = argc > 1 && *argv[1] ? argv[1] : bench::realBoardPath();
     if (!std::filesystem::exists(path)) {
         std::printf("no board at %s: real pieces skipped\n", path.c_str());
         return 0;
     }
-    JobConfig cfg;
-    const Board board = loadBoard(path, cfg.load);
-    const Structure s = buildStructure(board, cfg.params);
-    const SplitResult split = splitStructure(board, s, cfg.params, cfg.split, 2);
+    const std::string folder = argc > 2 ? argv[2] : "";
+    std::vector<Mesh> written;   // every piece as its file holds it
+    if (!folder.empty() && std::filesystem::exists(folder + "/0.stl")) {
+        for (int i = 0; std::filesystem::exists(folder + "/" + std::to_string(i) + ".stl"); ++i)
+            written.push_back(weldTriangles(readStl(folder + "/" + std::to_string(i) + ".stl")));
+    } else {
+        JobConfig cfg;
+        const Board board = loadBoard(path, cfg.load);
+        const Structure s = buildStructure(board, cfg.params);
+        for (Piece& p : splitStructure(board, s, cfg.params, cfg.split, 2).pieces) {
+            if (!folder.empty()) {
+                std::filesystem::create_directories(folder);
+                writeStl(folder + "/" + std::to_string(written.size()) + ".stl", p.meshInBoard, "piece");
+            }
+            written.push_back(std::move(p.meshInBoard));
+        }
+    }
     std::mt19937 rng(7);
     std::vector<Mesh> pieces;
     Mesh full;
-    for (const Piece& p : split.pieces) {
-        Mesh m = shuffled(p.meshInBoard, rng);
+    for (const Mesh& w : written) {
+        Mesh m = shuffled(w, rng);
         translateMesh(m, {0.0123456789, -0.0234567891, 0.0345678912});
         pieces.push_back(std::move(m));
-        appendMesh(full, p.meshInBoard);
+        appendMesh(full, w);
     }
     timeSet("pieces, shifted and shuffled", pieces);
     timeSet("whole structure", {full});
