@@ -515,66 +515,87 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
 // `badEdges` is then countBadEdges of the mesh.
 bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint64_t& badEdges)
 {
-    const size_t nf = m.triangles.size();
-    std::vector<EdgeUse> uses, tmp;
-    uses.reserve(nf * 3);
-    for (uint32_t i = 0; i < nf; ++i)
-        for (uint8_t k = 0; k < 3; ++k) {
-            const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
-            uses.push_back({a < b ? edgeKey(a, b) : edgeKey(b, a), i, k, a < b});
+    const uint32_t nf = uint32_t(m.triangles.size());
+    // Uses by edge, then by face: counted out by lower vertex in face order,
+    // then each vertex's few sorted by higher vertex.
+    std::vector<uint32_t>& start = s.count;
+    start.assign(m.vertices.size() + 1, 0);
+    for (const Face& f : m.triangles)
+        for (int k = 0; k < 3; ++k) ++start[std::min(f[k], f[(k + 1) % 3]) + 1];
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    struct Use {
+        uint32_t hi;
+        uint32_t corner;   // face * 3 + k: the edge runs from corner k to corner k + 1
+    };
+    std::vector<Use> uses(size_t(nf) * 3);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < nf; ++i)
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
+                uses[next[std::min(a, b)]++] = {std::max(a, b), i * 3 + k};
+            }
+    }
+    auto byEdge = [](const Use& a, const Use& b) { return a.hi != b.hi ? a.hi < b.hi : a.corner < b.corner; };
+    for (size_t v = 0; v + 1 < start.size(); ++v) {
+        Use* first = uses.data() + start[v];
+        Use* last = uses.data() + start[v + 1];
+        if (last - first <= 16) {
+            for (Use* i = first + 1; i < last; ++i)
+                for (Use* j = i; j > first && byEdge(*j, j[-1]); --j) std::swap(*j, j[-1]);
+        } else {
+            std::sort(first, last, byEdge);
         }
-    // By edge, then by face: the uses come in face order, and the sort is stable.
-    const int bits = std::max(1, int(std::bit_width(m.vertices.size())));
-    radixSort(uses, tmp, (2 * bits + kRadixBits - 1) / kRadixBits, [bits](const EdgeUse& u, int d) {
-        const uint64_t packed = (u.key >> 32 << bits) | (u.key & 0xffffffffu);
-        return uint32_t(packed >> (d * kRadixBits)) & (kRadix - 1);
-    });
+    }
 
     DisjointSets& corners = s.corners;
-    corners.parent.resize(nf * 3);
+    corners.parent.resize(size_t(nf) * 3);
     std::iota(corners.parent.begin(), corners.parent.end(), 0u);
     auto join = [&](const EdgeUse& u, const EdgeUse& v) {
         // u runs a -> b, v runs b -> a: their corners at a belong together, and at b.
         corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
         corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
     };
+    std::vector<EdgeUse> edge;
     std::vector<std::pair<size_t, size_t>> pairs;
     badEdges = 0;
-    for (size_t i = 0; i < uses.size();) {
-        size_t j = i + 1, up = uses[i].up;
-        for (; j < uses.size() && uses[j].key == uses[i].key; ++j) up += uses[j].up;
-        if (up != 1 || j - i != 2)
-            badEdges += (up > 0) + (up < j - i);
-        if (j - i == 2 && uses[i].up != uses[i + 1].up) {
-            join(uses[i], uses[i + 1]);
-        } else if (j - i > 2) {
-            pairs.clear();
-            pairAroundEdge(m, shell, &uses[i], j - i, pairs);
-            // Faces left over stay open there; joining them to the others
-            // would tie shells together at every point of the edge.
-            for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
+    for (uint32_t lo = 0; lo + 1 < start.size(); ++lo)
+        for (uint32_t i = start[lo], j = i; i < start[lo + 1]; i = j) {
+            edge.clear();
+            size_t up = 0;
+            for (; j < start[lo + 1] && uses[j].hi == uses[i].hi; ++j) {
+                const uint32_t face = uses[j].corner / 3;
+                const uint8_t k = uint8_t(uses[j].corner % 3);
+                edge.push_back({edgeKey(lo, uses[i].hi), face, k, m.triangles[face][k] == lo});
+                up += edge.back().up;
+            }
+            const size_t n = edge.size();
+            if (up != 1 || n != 2)
+                badEdges += (up > 0) + (up < n);
+            if (n == 2 && up == 1) {
+                join(edge[0], edge[1]);
+            } else if (n > 2) {
+                pairs.clear();
+                pairAroundEdge(m, shell, edge.data(), n, pairs);
+                // Faces left over stay open there; joining them to the others
+                // would tie shells together at every point of the edge.
+                for (const auto& [a, b] : pairs) join(edge[a], edge[b]);
+            }
         }
-        i = j;
-    }
 
-    // The first fan found at a point keeps its vertex; every other fan gets a
-    // new one. Most meshes have none: look before building anything.
-    std::vector<uint32_t>& vertexOfRoot = s.count;
-    vertexOfRoot.assign(nf * 3, kNone);
+    // A point is pinched where its corners fall into more than one fan. Most
+    // meshes have none: count before building anything.
     std::vector<char>& kept = s.flags;
     kept.assign(m.vertices.size(), 0);
-    bool pinched = false;
-    for (uint32_t c = 0; c < nf * 3 && !pinched; ++c) {
-        uint32_t& id = vertexOfRoot[corners.find(c)];
-        if (id == kNone) {
-            const uint32_t v = m.triangles[c / 3][c % 3];
-            pinched = kept[v];
-            kept[v] = 1;
-            id = v;
-        }
-    }
-    if (!pinched)
+    for (const Face& f : m.triangles)
+        for (uint32_t v : f) kept[v] = 1;
+    size_t fans = 0;
+    for (uint32_t c = 0; c < corners.parent.size(); ++c) fans += corners.parent[c] == c;
+    if (fans == size_t(std::count(kept.begin(), kept.end(), 1)))
         return false;
+
+    // The first fan found at a point keeps its vertex; every other fan gets a new one.
+    std::vector<uint32_t>& vertexOfRoot = s.count;
     vertexOfRoot.assign(nf * 3, kNone);
     kept.assign(m.vertices.size(), 0);
     std::vector<uint32_t> origin;   // for every new vertex, the one it was split from
