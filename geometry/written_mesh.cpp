@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -619,25 +620,40 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
     }
     m.triangles = std::move(faces);
 
-    // Every fan at a split point moves, the first one too.
-    std::vector<char> moves(m.vertices.size(), 0);
-    for (uint32_t i = 0; i < origin.size(); ++i) moves[firstNew + i] = moves[origin[i]] = 1;
-    std::vector<Vec3> pullDir(m.vertices.size());
-    std::vector<std::vector<uint32_t>> fan(m.vertices.size());
-    for (uint32_t i = 0; i < nf; ++i)
-        for (uint32_t v : m.triangles[i])
-            if (moves[v]) {
-                pullDir[v] = pullDir[v] + faceNormal(m.vertices, m.triangles[i]);
-                fan[v].push_back(i);
-            }
+    // Every fan at a split point moves, the first one too. Each moving
+    // vertex gets a slot: its faces, in face order, and its pull.
+    std::vector<uint32_t> slot(m.vertices.size(), kNone);
+    uint32_t moving = 0;
+    for (uint32_t i = 0; i < origin.size(); ++i) slot[origin[i]] = 0;
+    for (uint32_t v = 0; v < m.vertices.size(); ++v)
+        if (slot[v] == 0 || v >= firstNew)
+            slot[v] = moving++;
+    std::vector<uint32_t> fanStart(moving + 1, 0);
+    for (const Face& f : m.triangles)
+        for (uint32_t v : f)
+            if (slot[v] != kNone)
+                ++fanStart[slot[v] + 1];
+    for (uint32_t k = 0; k < moving; ++k) fanStart[k + 1] += fanStart[k];
+    std::vector<uint32_t> fanFaces(fanStart.back());
+    std::vector<Vec3> pullDir(moving);
+    {
+        std::vector<uint32_t> next(fanStart.begin(), fanStart.end() - 1);
+        for (uint32_t i = 0; i < nf; ++i)
+            for (uint32_t v : m.triangles[i])
+                if (slot[v] != kNone) {
+                    pullDir[slot[v]] = pullDir[slot[v]] + faceNormal(m.vertices, m.triangles[i]);
+                    fanFaces[next[slot[v]]++] = i;
+                }
+    }
     const std::vector<Vec3> before = m.vertices;
     for (uint32_t v = 0; v < m.vertices.size(); ++v) {
-        if (!moves[v])
+        if (slot[v] == kNone)
             continue;
-        Vec3 dir = -1.0 * pullDir[v];
+        const std::span<const uint32_t> fan(fanFaces.data() + fanStart[slot[v]], fanFaces.data() + fanStart[slot[v] + 1]);
+        Vec3 dir = -1.0 * pullDir[slot[v]];
         if (zeroArea(dir)) {
             // Faces facing every way: towards the middle of the fan instead.
-            for (uint32_t f : fan[v])
+            for (uint32_t f : fan)
                 for (uint32_t w : m.triangles[f]) dir = dir + (before[w] - before[v]);
         }
         const double len = std::sqrt(dot(dir, dir));
@@ -647,8 +663,8 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
         for (double pull = kPull; pull >= kMinPull; pull /= 2) {
             m.vertices[v] = asFloat(before[v] + pull * dir);
             bool upright = !(m.vertices[v] == before[v]);
-            for (size_t k = 0; upright && k < fan[v].size(); ++k) {
-                const Face& f = m.triangles[fan[v][k]];
+            for (size_t k = 0; upright && k < fan.size(); ++k) {
+                const Face& f = m.triangles[fan[k]];
                 const Vec3 now = faceNormal(m.vertices, f);
                 upright = !zeroArea(now) && dot(now, faceNormal(before, f)) > 0;
             }
