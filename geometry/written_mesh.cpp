@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <span>
 #include <unordered_map>
@@ -96,20 +97,24 @@ constexpr uint32_t kRadix = 1u << kRadixBits;
 // Stable sort of `a` on `digits` digits, least significant first; digit(r, d)
 // is digit d of r's key. A digit the same in every record costs no pass.
 template <class Rec, class Digit>
-void radixSort(std::vector<Rec>& a, std::vector<Rec>& tmp, int digits, Digit digit)
+void radixSort(std::vector<Rec>& a, int digits, Digit digit)
 {
     std::vector<uint32_t> count(size_t(digits) * kRadix, 0);
     for (const Rec& r : a)
         for (int d = 0; d < digits; ++d) ++count[d * kRadix + digit(r, d)];
-    tmp.resize(a.size());
+    const auto tmp = std::make_unique_for_overwrite<Rec[]>(a.size());
+    Rec* from = a.data();
+    Rec* to = tmp.get();
     for (int d = 0; d < digits; ++d) {
         uint32_t* c = &count[d * kRadix];
         if (std::find(c, c + kRadix, uint32_t(a.size())) != c + kRadix)
             continue;
         for (uint32_t i = 0, sum = 0; i < kRadix; ++i) sum += std::exchange(c[i], sum);
-        for (const Rec& r : a) tmp[c[digit(r, d)]++] = r;
-        a.swap(tmp);
+        for (size_t i = 0; i < a.size(); ++i) to[c[digit(from[i], d)]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != a.data())
+        std::copy(from, from + a.size(), a.data());
 }
 
 bool isFloat(double v) { return double(float(v)) == v; }
@@ -135,10 +140,10 @@ void sortByPoint(const std::vector<Vec3>& p, std::vector<uint32_t>& used)
         uint32_t key[3];   // z, y, x: least significant first
         uint32_t vertex;
     };
-    std::vector<Keyed> recs, tmp;
+    std::vector<Keyed> recs;
     recs.reserve(used.size());
     for (uint32_t v : used) recs.push_back({{floatKey(p[v].z), floatKey(p[v].y), floatKey(p[v].x)}, v});
-    radixSort(recs, tmp, 9, [](const Keyed& r, int d) {
+    radixSort(recs, 9, [](const Keyed& r, int d) {
         return (r.key[d / 3] >> (d % 3 * kRadixBits)) & (kRadix - 1);
     });
     for (size_t i = 0; i < recs.size(); ++i) used[i] = recs[i].vertex;
@@ -410,6 +415,26 @@ bool collapseShortEdges(Mesh& m)
             collapsed = true;
         }
     return collapsed;
+}
+
+// What collapseShortEdges and mendFlatTriangles would find to do, seen in
+// one pass: most meshes give neither anything.
+struct Findings {
+    bool shortEdge = false;
+    bool flat = false;
+};
+
+Findings inspect(const Mesh& m)
+{
+    Findings r;
+    for (const Face& f : m.triangles) {
+        const Vec3 &a = m.vertices[f[0]], &b = m.vertices[f[1]], &c = m.vertices[f[2]];
+        const Vec3 ab = b - a, bc = c - b, ac = c - a;
+        r.shortEdge |= !(dot(ab, ab) > kCollapse * kCollapse) || !(dot(bc, bc) > kCollapse * kCollapse) ||
+                       !(dot(ac, ac) > kCollapse * kCollapse);
+        r.flat |= zeroArea(cross(ab, ac));
+    }
+    return r;
 }
 
 // One use of an edge by a face: the edge runs from corner k to corner k + 1.
@@ -700,11 +725,14 @@ WrittenMesh writtenMesh(const Mesh& mesh)
     for (const Face& f : m.triangles) shell.push_back(joined.find(f[0]));
     Scratch s;
     uint64_t badEdges = 0;
-    bool counted = false;   // badEdges holds for m, as long as the last weld and drop change nothing
+    bool counted = false;   // badEdges holds for the faces as they are
+    bool flat = false;      // flips may have made new pairs to drop
     for (int round = 0;; ++round) {
         weld(m, s);
         dropVanished(m, shell, s);
-        const bool collapsed = collapseShortEdges(m) || mendFlatTriangles(m);
+        const Findings found = inspect(m);
+        flat = found.flat;
+        const bool collapsed = (found.shortEdge && collapseShortEdges(m)) || (flat && mendFlatTriangles(m));
         if (round == kMaxRounds)
             break;
         if (!collapsed && !splitPinches(m, shell, s, badEdges)) {
@@ -712,8 +740,13 @@ WrittenMesh writtenMesh(const Mesh& mesh)
             break;
         }
     }
-    // A last collapse or split leaves points to join.
+    // A last collapse or split leaves points to join. Without them, the
+    // weld only renumbers, and the faces were dropped from already.
     const bool merged = weld(m, s);
+    if (counted && !merged && !flat) {
+        out.badEdges = badEdges;
+        return out;
+    }
     const bool dropped = dropVanished(m, shell, s);
     out.badEdges = counted && !merged && !dropped ? badEdges : countBadEdges(m);
     return out;
