@@ -549,28 +549,25 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
     for (const Face& f : m.triangles)
         for (int k = 0; k < 3; ++k) ++start[std::min(f[k], f[(k + 1) % 3]) + 1];
     for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
-    struct Use {
-        uint32_t hi;
-        uint32_t corner;   // face * 3 + k: the edge runs from corner k to corner k + 1
-    };
-    std::vector<Use> uses(size_t(nf) * 3);
+    // A use is its higher vertex, then its corner face * 3 + k: the edge runs
+    // from corner k to corner k + 1.
+    std::vector<uint64_t> uses(size_t(nf) * 3);
     {
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
         for (uint32_t i = 0; i < nf; ++i)
             for (uint32_t k = 0; k < 3; ++k) {
                 const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
-                uses[next[std::min(a, b)]++] = {std::max(a, b), i * 3 + k};
+                uses[next[std::min(a, b)]++] = uint64_t(std::max(a, b)) << 32 | (i * 3 + k);
             }
     }
-    auto byEdge = [](const Use& a, const Use& b) { return a.hi != b.hi ? a.hi < b.hi : a.corner < b.corner; };
     for (size_t v = 0; v + 1 < start.size(); ++v) {
-        Use* first = uses.data() + start[v];
-        Use* last = uses.data() + start[v + 1];
+        uint64_t* first = uses.data() + start[v];
+        uint64_t* last = uses.data() + start[v + 1];
         if (last - first <= 16) {
-            for (Use* i = first + 1; i < last; ++i)
-                for (Use* j = i; j > first && byEdge(*j, j[-1]); --j) std::swap(*j, j[-1]);
+            for (uint64_t* i = first + 1; i < last; ++i)
+                for (uint64_t* j = i; j > first && *j < j[-1]; --j) std::swap(*j, j[-1]);
         } else {
-            std::sort(first, last, byEdge);
+            std::sort(first, last);
         }
     }
 
@@ -589,10 +586,11 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
         for (uint32_t i = start[lo], j = i; i < start[lo + 1]; i = j) {
             edge.clear();
             size_t up = 0;
-            for (; j < start[lo + 1] && uses[j].hi == uses[i].hi; ++j) {
-                const uint32_t face = uses[j].corner / 3;
-                const uint8_t k = uint8_t(uses[j].corner % 3);
-                edge.push_back({edgeKey(lo, uses[i].hi), face, k, m.triangles[face][k] == lo});
+            const uint32_t hi = uint32_t(uses[i] >> 32);
+            for (; j < start[lo + 1] && uint32_t(uses[j] >> 32) == hi; ++j) {
+                const uint32_t face = uint32_t(uses[j]) / 3;
+                const uint8_t k = uint8_t(uint32_t(uses[j]) % 3);
+                edge.push_back({edgeKey(lo, hi), face, k, m.triangles[face][k] == lo});
                 up += edge.back().up;
             }
             const size_t n = edge.size();
