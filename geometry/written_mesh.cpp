@@ -90,6 +90,8 @@ struct Scratch {
     DisjointSets corners{0};
 };
 
+// Runs this short sort faster by insertion than by std::sort.
+constexpr ptrdiff_t kInsertionSortMax = 16;
 // Sorts by counting, kRadixBits of the key at a time: linear, and stable.
 constexpr int kRadixBits = 11;
 constexpr uint32_t kRadix = 1u << kRadixBits;
@@ -563,7 +565,7 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
     for (size_t v = 0; v + 1 < start.size(); ++v) {
         uint64_t* first = uses.data() + start[v];
         uint64_t* last = uses.data() + start[v + 1];
-        if (last - first <= 16) {
+        if (last - first <= kInsertionSortMax) {
             for (uint64_t* i = first + 1; i < last; ++i)
                 for (uint64_t* j = i; j > first && *j < j[-1]; --j) std::swap(*j, j[-1]);
         } else {

@@ -211,6 +211,10 @@ TEST(WrittenMesh, OpenMeshStaysOpenAndIsCountedAsTheFileShowsIt)
     m.triangles.pop_back();
     EXPECT_EQ(writtenMesh(m).badEdges, 3u);
     EXPECT_EQ(writtenBadEdges(m), 3u);
+    // Corners past the end are left out, not read.
+    m.triangles.push_back({0, 1, 8});
+    EXPECT_EQ(writtenMesh(m).badEdges, 3u);
+    EXPECT_EQ(writtenBadEdges(m), 3u);
 
     // Closed in memory with duplicated corners, broken in the file.
     const Mesh touching = twoBoxes({0, 0, 0}, {10, 10, 10}, {10, 10, 0}, {20, 20, 10});
