@@ -21,7 +21,6 @@
 #include "geometry/written_mesh.h"
 #include "structure/build_structure.h"
 #include "structure/split.h"
-#include "tests/support/box_mesh.h"
 
 using namespace cvl;
 using bench::Clock;
