@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <memory>
 #include <numeric>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -79,18 +82,95 @@ struct DisjointSets {
     void join(uint32_t a, uint32_t b) { parent[find(a)] = find(b); }
 };
 
-// One vertex per distinct point among those the faces use.
-void weld(Mesh& m)
+// Buffers the stages reuse from round to round.
+struct Scratch {
+    std::vector<char> flags;
+    std::vector<uint32_t> order, count;
+    std::vector<Face> keys;
+    DisjointSets corners{0};
+};
+
+// Runs this short sort faster by insertion than by std::sort.
+constexpr ptrdiff_t kInsertionSortMax = 16;
+// Sorts by counting, kRadixBits of the key at a time: linear, and stable.
+constexpr int kRadixBits = 11;
+constexpr uint32_t kRadix = 1u << kRadixBits;
+
+// Stable sort of `a` on `digits` digits, least significant first; digit(r, d)
+// is digit d of r's key. A digit the same in every record costs no pass.
+template <class Rec, class Digit>
+void radixSort(std::vector<Rec>& a, int digits, Digit digit)
 {
-    std::vector<uint32_t> used;
-    used.reserve(m.triangles.size() * 3);
+    std::vector<uint32_t> count(size_t(digits) * kRadix, 0);
+    for (const Rec& r : a)
+        for (int d = 0; d < digits; ++d) ++count[d * kRadix + digit(r, d)];
+    const auto tmp = std::make_unique_for_overwrite<Rec[]>(a.size());
+    Rec* from = a.data();
+    Rec* to = tmp.get();
+    for (int d = 0; d < digits; ++d) {
+        uint32_t* c = &count[d * kRadix];
+        if (std::find(c, c + kRadix, uint32_t(a.size())) != c + kRadix)
+            continue;
+        for (uint32_t i = 0, sum = 0; i < kRadix; ++i) sum += std::exchange(c[i], sum);
+        for (size_t i = 0; i < a.size(); ++i) to[c[digit(from[i], d)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != a.data())
+        std::copy(from, from + a.size(), a.data());
+}
+
+bool isFloat(double v) { return double(float(v)) == v; }
+
+// Orders float values as their bits do as unsigned numbers; -0 is 0.
+uint32_t floatKey(double v)
+{
+    const uint32_t u = std::bit_cast<uint32_t>(float(v) + 0.0f);
+    return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+// `used` (ascending) in xyz order, equal points in index order.
+void sortByPoint(const std::vector<Vec3>& p, std::vector<uint32_t>& used)
+{
+    const bool floats = std::all_of(used.begin(), used.end(), [&](uint32_t v) {
+        return isFloat(p[v].x) && isFloat(p[v].y) && isFloat(p[v].z);
+    });
+    if (!floats) {
+        std::stable_sort(used.begin(), used.end(), [&](uint32_t a, uint32_t b) { return lessXyz(p[a], p[b]); });
+        return;
+    }
+    struct Keyed {
+        uint32_t key[3];   // z, y, x: least significant first
+        uint32_t vertex;
+    };
+    std::vector<Keyed> recs;
+    recs.reserve(used.size());
+    for (uint32_t v : used) recs.push_back({{floatKey(p[v].z), floatKey(p[v].y), floatKey(p[v].x)}, v});
+    radixSort(recs, 9, [](const Keyed& r, int d) {
+        return (r.key[d / 3] >> (d % 3 * kRadixBits)) & (kRadix - 1);
+    });
+    for (size_t i = 0; i < recs.size(); ++i) used[i] = recs[i].vertex;
+}
+
+// One vertex per distinct point among those the faces use, in xyz order.
+// Returns true when two used vertices became one.
+bool weld(Mesh& m, Scratch& s)
+{
+    std::vector<char>& isUsed = s.flags;
+    isUsed.assign(m.vertices.size(), 0);
     for (const Face& f : m.triangles)
-        used.insert(used.end(), f.begin(), f.end());
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    std::stable_sort(used.begin(), used.end(),
-                     [&](uint32_t a, uint32_t b) { return lessXyz(m.vertices[a], m.vertices[b]); });
-    std::vector<uint32_t> id(m.vertices.size(), kNone);
+        for (uint32_t v : f) isUsed[v] = 1;
+    std::vector<uint32_t>& used = s.order;
+    used.clear();
+    for (uint32_t v = 0; v < m.vertices.size(); ++v)
+        if (isUsed[v])
+            used.push_back(v);
+    // A mesh welded before and not moved since is in order already.
+    bool sorted = true;
+    for (size_t i = 1; sorted && i < used.size(); ++i) sorted = lessXyz(m.vertices[used[i - 1]], m.vertices[used[i]]);
+    if (!sorted)
+        sortByPoint(m.vertices, used);
+    std::vector<uint32_t>& id = s.count;
+    id.assign(m.vertices.size(), kNone);
     std::vector<Vec3> points;
     points.reserve(used.size());
     for (uint32_t v : used) {
@@ -100,14 +180,30 @@ void weld(Mesh& m)
     }
     for (Face& f : m.triangles)
         for (uint32_t& v : f) v = id[v];
+    const bool merged = points.size() != used.size();
     m.vertices = std::move(points);
+    return merged;
 }
 
-// Triangles two of whose corners became one point have vanished; a pair of
-// triangles of one shell on the same three points facing opposite ways
-// encloses nothing. (Such a pair from two shells is two faces glued
-// together: they stay, to be pulled apart.) `shell` runs beside the triangles.
-void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
+// Drops the triangles marked in `gone`, keeping `shell` beside them.
+// Returns true when one was.
+bool dropMarked(Mesh& m, std::vector<uint32_t>& shell, const std::vector<char>& gone)
+{
+    size_t k = 0;
+    for (size_t i = 0; i < m.triangles.size(); ++i)
+        if (!gone[i]) {
+            m.triangles[k] = m.triangles[i];
+            shell[k++] = shell[i];
+        }
+    const bool dropped = k != m.triangles.size();
+    m.triangles.resize(k);
+    shell.resize(k);
+    return dropped;
+}
+
+// dropVanished where one group of like triangles has more of one turn than
+// the other: which of them cancel is the order this sort leaves them in.
+bool dropVanishedBySorting(Mesh& m, std::vector<uint32_t>& shell)
 {
     struct Entry {
         Face key;   // smallest corner first, the other two in order
@@ -142,14 +238,73 @@ void dropVanished(Mesh& m, std::vector<uint32_t>& shell)
         for (size_t k = 0; k < std::min(even.size(), odd.size()); ++k) gone[even[k]] = gone[odd[k]] = 1;
         i = j;
     }
-    size_t k = 0;
-    for (size_t i = 0; i < m.triangles.size(); ++i)
-        if (!gone[i]) {
-            m.triangles[k] = m.triangles[i];
-            shell[k++] = shell[i];
+    return dropMarked(m, shell, gone);
+}
+
+// Triangles two of whose corners became one point have vanished; a pair of
+// triangles of one shell on the same three points facing opposite ways
+// encloses nothing. (Such a pair from two shells is two faces glued
+// together: they stay, to be pulled apart.) `shell` runs beside the
+// triangles. Returns true when a triangle was dropped.
+bool dropVanished(Mesh& m, std::vector<uint32_t>& shell, Scratch& s)
+{
+    const uint32_t nf = uint32_t(m.triangles.size());
+    std::vector<char> gone(nf, 0);
+    // Like triangles share their smallest corner: bucket by it.
+    std::vector<Face>& key = s.keys;   // smallest corner first, the other two in order
+    key.resize(nf);
+    std::vector<uint32_t>& start = s.count;
+    start.assign(m.vertices.size() + 1, 0);
+    bool anyGone = false;
+    for (uint32_t i = 0; i < nf; ++i) {
+        Face f = m.triangles[i];
+        if (f[0] == f[1] || f[1] == f[2] || f[2] == f[0]) {
+            gone[i] = 1;
+            anyGone = true;
+            continue;
         }
-    m.triangles.resize(k);
-    shell.resize(k);
+        std::rotate(f.begin(), std::min_element(f.begin(), f.end()), f.end());
+        key[i] = f;
+        ++start[f[0] + 1];
+    }
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    std::vector<uint32_t>& order = s.order;
+    order.resize(start.back());
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < nf; ++i)
+            if (!gone[i])
+                order[next[key[i][0]]++] = i;
+    }
+    auto lessKey = [&](uint32_t a, uint32_t b) {
+        const uint32_t a1 = std::min(key[a][1], key[a][2]), a2 = std::max(key[a][1], key[a][2]);
+        const uint32_t b1 = std::min(key[b][1], key[b][2]), b2 = std::max(key[b][1], key[b][2]);
+        return std::tie(a1, a2, shell[a]) < std::tie(b1, b2, shell[b]);
+    };
+    auto same = [&](uint32_t a, uint32_t b) { return !lessKey(a, b) && !lessKey(b, a); };
+    auto odd = [&](uint32_t f) { return key[f][1] > key[f][2]; };
+    std::vector<uint32_t> group;
+    for (size_t v = 0; v + 1 < start.size(); ++v) {
+        uint32_t* first = order.data() + start[v];
+        uint32_t* last = order.data() + start[v + 1];
+        if (last - first < 2)
+            continue;
+        group.assign(first, last);
+        std::sort(group.begin(), group.end(), lessKey);
+        for (size_t i = 0; i < group.size();) {
+            size_t j = i + 1, turned = odd(group[i]);
+            for (; j < group.size() && same(group[i], group[j]); ++j) turned += odd(group[j]);
+            const size_t count = j - i;
+            if (turned > 0 && turned < count) {
+                if (2 * turned != count)
+                    return dropVanishedBySorting(m, shell);
+                for (size_t k = i; k < j; ++k) gone[group[k]] = 1;
+                anyGone = true;
+            }
+            i = j;
+        }
+    }
+    return anyGone && dropMarked(m, shell, gone);
 }
 
 // A triangle whose corners became collinear: its middle corner lies on the
@@ -264,6 +419,26 @@ bool collapseShortEdges(Mesh& m)
     return collapsed;
 }
 
+// What collapseShortEdges and mendFlatTriangles would find to do, seen in
+// one pass: most meshes give neither anything.
+struct Findings {
+    bool shortEdge = false;
+    bool flat = false;
+};
+
+Findings inspect(const Mesh& m)
+{
+    Findings r;
+    for (const Face& f : m.triangles) {
+        const Vec3 &a = m.vertices[f[0]], &b = m.vertices[f[1]], &c = m.vertices[f[2]];
+        const Vec3 ab = b - a, bc = c - b, ac = c - a;
+        r.shortEdge |= !(dot(ab, ab) > kCollapse * kCollapse) || !(dot(bc, bc) > kCollapse * kCollapse) ||
+                       !(dot(ac, ac) > kCollapse * kCollapse);
+        r.flat |= zeroArea(cross(ab, ac));
+    }
+    return r;
+}
+
 // One use of an edge by a face: the edge runs from corner k to corner k + 1.
 struct EdgeUse {
     uint64_t key;   // lower vertex in the high half
@@ -294,9 +469,19 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
     // A shell with one face each way here was closed along this edge in
     // memory: those two pair again, however its faces lie against other
     // shells' (a sliver left inside a wall crosses the wall's faces).
-    std::unordered_map<uint32_t, std::array<int, 2>> count;   // shell -> downward, upward faces
-    for (size_t i = 0; i < n; ++i) ++count[shell[uses[i].face]][uses[i].up];
-    auto ownPair = [&](size_t i) { return count[shell[uses[i].face]] == std::array<int, 2>{1, 1}; };
+    struct ShellCount {
+        uint32_t shell;
+        std::array<int, 2> faces;   // downward, upward
+    };
+    std::vector<ShellCount> count;   // a handful of shells at most
+    auto countOf = [&](uint32_t sh) -> std::array<int, 2>& {
+        for (ShellCount& c : count)
+            if (c.shell == sh)
+                return c.faces;
+        return count.emplace_back(ShellCount{sh, {0, 0}}).faces;
+    };
+    for (size_t i = 0; i < n; ++i) ++countOf(shell[uses[i].face])[uses[i].up];
+    auto ownPair = [&](size_t i) { return countOf(shell[uses[i].face]) == std::array<int, 2>{1, 1}; };
     for (size_t i = 0; i < n; ++i)
         for (size_t j = i + 1; j < n; ++j)
             if (ownPair(i) && shell[uses[i].face] == shell[uses[j].face])
@@ -354,45 +539,91 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
 
 // Splits every point where faces meet that no paired edge connects (shells
 // touching along an edge or at a corner) into one vertex per fan, and pulls
-// each fan's vertex into its own solid. Returns false when nothing was split.
-bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell)
+// each fan's vertex into its own solid. Returns false when nothing was split;
+// `badEdges` is then countBadEdges of the mesh.
+bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint64_t& badEdges)
 {
-    const size_t nf = m.triangles.size();
-    std::vector<EdgeUse> uses;
-    uses.reserve(nf * 3);
-    for (uint32_t i = 0; i < nf; ++i)
-        for (uint8_t k = 0; k < 3; ++k) {
-            const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
-            uses.push_back({a < b ? edgeKey(a, b) : edgeKey(b, a), i, k, a < b});
+    const uint32_t nf = uint32_t(m.triangles.size());
+    // Uses by edge, then by face: counted out by lower vertex in face order,
+    // then each vertex's few sorted by higher vertex.
+    std::vector<uint32_t>& start = s.count;
+    start.assign(m.vertices.size() + 1, 0);
+    for (const Face& f : m.triangles)
+        for (int k = 0; k < 3; ++k) ++start[std::min(f[k], f[(k + 1) % 3]) + 1];
+    for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
+    // A use is its higher vertex, then its corner face * 3 + k: the edge runs
+    // from corner k to corner k + 1.
+    std::vector<uint64_t> uses(size_t(nf) * 3);
+    {
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (uint32_t i = 0; i < nf; ++i)
+            for (uint32_t k = 0; k < 3; ++k) {
+                const uint32_t a = m.triangles[i][k], b = m.triangles[i][(k + 1) % 3];
+                uses[next[std::min(a, b)]++] = uint64_t(std::max(a, b)) << 32 | (i * 3 + k);
+            }
+    }
+    for (size_t v = 0; v + 1 < start.size(); ++v) {
+        uint64_t* first = uses.data() + start[v];
+        uint64_t* last = uses.data() + start[v + 1];
+        if (last - first <= kInsertionSortMax) {
+            for (uint64_t* i = first + 1; i < last; ++i)
+                for (uint64_t* j = i; j > first && *j < j[-1]; --j) std::swap(*j, j[-1]);
+        } else {
+            std::sort(first, last);
         }
-    std::sort(uses.begin(), uses.end(),
-              [](const EdgeUse& a, const EdgeUse& b) { return a.key != b.key ? a.key < b.key : a.face < b.face; });
+    }
 
-    DisjointSets corners(nf * 3);
+    DisjointSets& corners = s.corners;
+    corners.parent.resize(size_t(nf) * 3);
+    std::iota(corners.parent.begin(), corners.parent.end(), 0u);
     auto join = [&](const EdgeUse& u, const EdgeUse& v) {
         // u runs a -> b, v runs b -> a: their corners at a belong together, and at b.
         corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
         corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
     };
+    std::vector<EdgeUse> edge;
     std::vector<std::pair<size_t, size_t>> pairs;
-    for (size_t i = 0; i < uses.size();) {
-        size_t j = i + 1;
-        while (j < uses.size() && uses[j].key == uses[i].key) ++j;
-        if (j - i == 2 && uses[i].up != uses[i + 1].up) {
-            join(uses[i], uses[i + 1]);
-        } else if (j - i > 2) {
-            pairs.clear();
-            pairAroundEdge(m, shell, &uses[i], j - i, pairs);
-            // Faces left over stay open there; joining them to the others
-            // would tie shells together at every point of the edge.
-            for (const auto& [a, b] : pairs) join(uses[i + a], uses[i + b]);
+    badEdges = 0;
+    for (uint32_t lo = 0; lo + 1 < start.size(); ++lo)
+        for (uint32_t i = start[lo], j = i; i < start[lo + 1]; i = j) {
+            edge.clear();
+            size_t up = 0;
+            const uint32_t hi = uint32_t(uses[i] >> 32);
+            for (; j < start[lo + 1] && uint32_t(uses[j] >> 32) == hi; ++j) {
+                const uint32_t face = uint32_t(uses[j]) / 3;
+                const uint8_t k = uint8_t(uint32_t(uses[j]) % 3);
+                edge.push_back({edgeKey(lo, hi), face, k, m.triangles[face][k] == lo});
+                up += edge.back().up;
+            }
+            const size_t n = edge.size();
+            if (up != 1 || n != 2)
+                badEdges += (up > 0) + (up < n);
+            if (n == 2 && up == 1) {
+                join(edge[0], edge[1]);
+            } else if (n > 2) {
+                pairs.clear();
+                pairAroundEdge(m, shell, edge.data(), n, pairs);
+                // Faces left over stay open there; joining them to the others
+                // would tie shells together at every point of the edge.
+                for (const auto& [a, b] : pairs) join(edge[a], edge[b]);
+            }
         }
-        i = j;
-    }
+
+    // A point is pinched where its corners fall into more than one fan. Most
+    // meshes have none: count before building anything.
+    std::vector<char>& kept = s.flags;
+    kept.assign(m.vertices.size(), 0);
+    for (const Face& f : m.triangles)
+        for (uint32_t v : f) kept[v] = 1;
+    size_t fans = 0;
+    for (uint32_t c = 0; c < corners.parent.size(); ++c) fans += corners.parent[c] == c;
+    if (fans == size_t(std::count(kept.begin(), kept.end(), 1)))
+        return false;
 
     // The first fan found at a point keeps its vertex; every other fan gets a new one.
-    std::vector<uint32_t> vertexOfRoot(nf * 3, kNone);
-    std::vector<char> kept(m.vertices.size(), 0);
+    std::vector<uint32_t>& vertexOfRoot = s.count;
+    vertexOfRoot.assign(nf * 3, kNone);
+    kept.assign(m.vertices.size(), 0);
     std::vector<uint32_t> origin;   // for every new vertex, the one it was split from
     const uint32_t firstNew = uint32_t(m.vertices.size());
     std::vector<Face> faces = m.triangles;
@@ -412,29 +643,42 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell)
         }
         faces[c / 3][c % 3] = id;
     }
-    if (origin.empty())
-        return false;
     m.triangles = std::move(faces);
 
-    // Every fan at a split point moves, the first one too.
-    std::vector<char> moves(m.vertices.size(), 0);
-    for (uint32_t i = 0; i < origin.size(); ++i) moves[firstNew + i] = moves[origin[i]] = 1;
-    std::vector<Vec3> pullDir(m.vertices.size());
-    std::vector<std::vector<uint32_t>> fan(m.vertices.size());
-    for (uint32_t i = 0; i < nf; ++i)
-        for (uint32_t v : m.triangles[i])
-            if (moves[v]) {
-                pullDir[v] = pullDir[v] + faceNormal(m.vertices, m.triangles[i]);
-                fan[v].push_back(i);
-            }
+    // Every fan at a split point moves, the first one too. Each moving
+    // vertex gets a slot: its faces, in face order, and its pull.
+    std::vector<uint32_t> slot(m.vertices.size(), kNone);
+    uint32_t moving = 0;
+    for (uint32_t i = 0; i < origin.size(); ++i) slot[origin[i]] = 0;
+    for (uint32_t v = 0; v < m.vertices.size(); ++v)
+        if (slot[v] == 0 || v >= firstNew)
+            slot[v] = moving++;
+    std::vector<uint32_t> fanStart(moving + 1, 0);
+    for (const Face& f : m.triangles)
+        for (uint32_t v : f)
+            if (slot[v] != kNone)
+                ++fanStart[slot[v] + 1];
+    for (uint32_t k = 0; k < moving; ++k) fanStart[k + 1] += fanStart[k];
+    std::vector<uint32_t> fanFaces(fanStart.back());
+    std::vector<Vec3> pullDir(moving);
+    {
+        std::vector<uint32_t> next(fanStart.begin(), fanStart.end() - 1);
+        for (uint32_t i = 0; i < nf; ++i)
+            for (uint32_t v : m.triangles[i])
+                if (slot[v] != kNone) {
+                    pullDir[slot[v]] = pullDir[slot[v]] + faceNormal(m.vertices, m.triangles[i]);
+                    fanFaces[next[slot[v]]++] = i;
+                }
+    }
     const std::vector<Vec3> before = m.vertices;
     for (uint32_t v = 0; v < m.vertices.size(); ++v) {
-        if (!moves[v])
+        if (slot[v] == kNone)
             continue;
-        Vec3 dir = -1.0 * pullDir[v];
+        const std::span<const uint32_t> fan(fanFaces.data() + fanStart[slot[v]], fanFaces.data() + fanStart[slot[v] + 1]);
+        Vec3 dir = -1.0 * pullDir[slot[v]];
         if (zeroArea(dir)) {
             // Faces facing every way: towards the middle of the fan instead.
-            for (uint32_t f : fan[v])
+            for (uint32_t f : fan)
                 for (uint32_t w : m.triangles[f]) dir = dir + (before[w] - before[v]);
         }
         const double len = std::sqrt(dot(dir, dir));
@@ -444,8 +688,8 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell)
         for (double pull = kPull; pull >= kMinPull; pull /= 2) {
             m.vertices[v] = asFloat(before[v] + pull * dir);
             bool upright = !(m.vertices[v] == before[v]);
-            for (size_t k = 0; upright && k < fan[v].size(); ++k) {
-                const Face& f = m.triangles[fan[v][k]];
+            for (size_t k = 0; upright && k < fan.size(); ++k) {
+                const Face& f = m.triangles[fan[k]];
                 const Vec3 now = faceNormal(m.vertices, f);
                 upright = !zeroArea(now) && dot(now, faceNormal(before, f)) > 0;
             }
@@ -479,19 +723,32 @@ WrittenMesh writtenMesh(const Mesh& mesh)
     std::vector<uint32_t> shell;
     shell.reserve(m.triangles.size());
     for (const Face& f : m.triangles) shell.push_back(joined.find(f[0]));
+    Scratch s;
+    uint64_t badEdges = 0;
+    bool counted = false;   // badEdges holds for the faces as they are
+    bool flat = false;      // flips may have made new pairs to drop
     for (int round = 0;; ++round) {
-        weld(m);
-        dropVanished(m, shell);
-        const bool collapsed = collapseShortEdges(m) || mendFlatTriangles(m);
+        weld(m, s);
+        dropVanished(m, shell, s);
+        const Findings found = inspect(m);
+        flat = found.flat;
+        const bool collapsed = (found.shortEdge && collapseShortEdges(m)) || (flat && mendFlatTriangles(m));
         if (round == kMaxRounds)
             break;
-        if (!collapsed && !splitPinches(m, shell))
+        if (!collapsed && !splitPinches(m, shell, s, badEdges)) {
+            counted = true;
             break;
+        }
     }
-    // A last collapse or split leaves points to join.
-    weld(m);
-    dropVanished(m, shell);
-    out.badEdges = countBadEdges(m);
+    // A last collapse or split leaves points to join. Without them, the
+    // weld only renumbers, and the faces were dropped from already.
+    const bool merged = weld(m, s);
+    if (counted && !merged && !flat) {
+        out.badEdges = badEdges;
+        return out;
+    }
+    const bool dropped = dropVanished(m, shell, s);
+    out.badEdges = counted && !merged && !dropped ? badEdges : countBadEdges(m);
     return out;
 }
 
@@ -500,8 +757,13 @@ uint64_t writtenBadEdges(const Mesh& mesh)
     Mesh m;
     m.vertices.reserve(mesh.vertices.size());
     for (const Vec3& v : mesh.vertices) m.vertices.push_back(asFloat(v));
-    m.triangles = mesh.triangles;
-    weld(m);
+    const size_t n = mesh.vertices.size();
+    // Corners past the end are left out, as writtenMesh leaves them.
+    for (const Face& f : mesh.triangles)
+        if (f[0] < n && f[1] < n && f[2] < n)
+            m.triangles.push_back(f);
+    Scratch s;
+    weld(m, s);
     return countBadEdges(m);
 }
 
@@ -514,7 +776,8 @@ Mesh weldTriangles(const std::vector<Tri>& triangles)
         m.vertices.insert(m.vertices.end(), {t.a, t.b, t.c});
         m.triangles.push_back({i, i + 1, i + 2});
     }
-    weld(m);
+    Scratch s;
+    weld(m, s);
     return m;
 }
 
