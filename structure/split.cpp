@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <future>
 #include <new>
 #include <numeric>
 #include <stdexcept>
@@ -87,6 +88,16 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         result.warnings.push_back("La estructura está vacía.");
         return result;
     }
+    // The shared solids do not depend on the plan: they are made while it is.
+    struct Made {
+        SharedSolids shared;
+        std::vector<std::string> warnings;
+    };
+    auto made = std::async(maxWorkers == 1 ? std::launch::deferred : std::launch::async, [&] {
+        Made m;
+        m.shared = makeSharedSolids(board, structure, params, m.warnings);
+        return m;
+    });
     SplitPlan plan = planPieces(board, structure, params, split, maxWorkers);
     result.columnCuts = std::move(plan.columnCuts);
     result.warnings = std::move(plan.warnings);
@@ -96,7 +107,9 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
         return result;   // the bed leaves no room; the plan said why
     const auto t1 = Clock::now();
 
-    SharedSolids shared = makeSharedSolids(board, structure, params, result.warnings);
+    Made m = made.get();
+    SharedSolids& shared = m.shared;
+    result.warnings.insert(result.warnings.end(), m.warnings.begin(), m.warnings.end());
     cutRailShares(shared, result.pieces, maxWorkers);
 
     const size_t n = result.pieces.size();
