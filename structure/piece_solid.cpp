@@ -37,6 +37,8 @@ constexpr double kWallInset = 0.01, kFlangeInset = 0.02;
 // the narrowest first, and so are flange crumbs smaller than this (mm2).
 constexpr double kSlivers[] = {0.005, 0.02, 0.05};
 constexpr double kCrumbMm2 = 0.01;
+// Slits and spikes of the walls narrower than twice this are mended (mm).
+constexpr double kMendMm = 0.003;
 
 
 Paths64 opened(const Paths64& paths, double d)
@@ -405,39 +407,50 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // The walls cleaned as the extrusion cleans its regions, so that the
         // flanges beside them end on exactly the walls' edges; where the two
         // meet, the lift closes the gap between the slabs.
-        const Paths64 w = uniteAll(simplifyPaths(walls, 5.0, true));
-        const Paths64 beside = subtractPaths(flanges, w);
-        auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
-            bool ok = false;
-            Solid s = meshToSolid(extrude({LayerRegion{w, 0}, LayerRegion{layer, 1}}, flangeHeight, kWallInset, g), &ok);
-            if (ok) {
-                m.single = true;
-                if (!isEmpty(s))
-                    m.solids.push_back(std::move(s));
+        const Paths64 cleaned = uniteAll(simplifyPaths(walls, 5.0, true));
+        auto tryAll = [&](const Paths64& w) {
+            const Paths64 beside = subtractPaths(flanges, w);
+            auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
+                bool ok = false;
+                Solid s = meshToSolid(extrude({LayerRegion{w, 0}, LayerRegion{layer, 1}}, flangeHeight, kWallInset, g),
+                                      &ok);
+                if (ok) {
+                    m.single = true;
+                    if (!isEmpty(s))
+                        m.solids.push_back(std::move(s));
+                }
+                return ok;
+            };
+            // Flange slivers a few micrometres wide left along a wall lie on the
+            // wall's side face and keep the extrusion open; the opening drops
+            // them. Only as a later try: the opened flanges may stop a few
+            // micrometres short of the walls. The flanges without wedge tips
+            // are made only when the flanges as they stand do not close.
+            std::optional<Paths64> tipless;
+            for (const ExtrusionGrid& g : kGrids) {
+                if (extrudeBoth(beside, g))
+                    return true;
+                if (!tipless)
+                    tipless = withoutWedgeTips(beside, w);
+                if (extrudeBoth(*tipless, g))
+                    return true;
+                if (&g != &kGrids[0])
+                    continue;
+                for (double sliver : kSlivers) {
+                    const Paths64 thick = dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2);
+                    if (extrudeBoth(thick, g) || extrudeBoth(withoutWedgeTips(thick, w), g))
+                        return true;
+                }
             }
-            return ok;
+            return false;
         };
-        // Flange slivers a few micrometres wide left along a wall lie on the
-        // wall's side face and keep the extrusion open; the opening drops
-        // them. Only as a later try: the opened flanges may stop a few
-        // micrometres short of the walls.
-        // Made only when the flanges as they stand do not close.
-        std::optional<Paths64> tipless;
-        for (const ExtrusionGrid& g : kGrids) {
-            if (extrudeBoth(beside, g))
-                return m;
-            if (!tipless)
-                tipless = withoutWedgeTips(beside, w);
-            if (extrudeBoth(*tipless, g))
-                return m;
-            if (&g != &kGrids[0])
-                continue;
-            for (double sliver : kSlivers) {
-                const Paths64 thick = dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2);
-                if (extrudeBoth(thick, g) || extrudeBoth(withoutWedgeTips(thick, w), g))
-                    return m;
-            }
-        }
+        if (tryAll(cleaned))
+            return m;
+        // Walls that touch themselves along an edge a micrometre or two long
+        // (a slit or a spike of no width) leave that edge on three faces:
+        // closing and opening them by a few micrometres mends it.
+        if (tryAll(opened(offsetPaths(offsetPaths(cleaned, kMendMm, true), -kMendMm, true), kMendMm)))
+            return m;
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
     }

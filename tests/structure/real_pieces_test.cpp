@@ -29,7 +29,7 @@ struct RealSplit {
 
 std::unique_ptr<RealSplit> realSplit(const std::string& file, double cell)
 {
-    const std::string path = std::string(CVL_TESTDATA) + "/stl/" + file;
+    const std::string path = std::string(CVL_TESTDATA) + "/" + file;
     if (!std::filesystem::exists(path))
         return nullptr;
     auto r = std::make_unique<RealSplit>();
@@ -76,7 +76,7 @@ void expectSameAsWholeRailCut(const RealSplit& r, const std::string& name)
 
 TEST(RealPieces, RailSharesCutOnceEqualTheWholeRailCut)
 {
-    const auto r = realSplit("MyShortboard.stl", 75);
+    const auto r = realSplit("stl/MyShortboard.stl", 75);
     if (!r)
         GTEST_SKIP() << "no test board";
     ASSERT_FALSE(isEmpty(r->shared.rail));
@@ -90,7 +90,7 @@ TEST(RealPieces, RailSharesCutOnceEqualTheWholeRailCut)
 
 TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
 {
-    const auto r = realSplit("MyShortboard.stl", 30);
+    const auto r = realSplit("stl/MyShortboard.stl", 30);
     if (!r)
         GTEST_SKIP() << "no test board";
     // B06 came out open at this cell.
@@ -111,6 +111,23 @@ TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
             EXPECT_NEAR(quick.volume, separate.volume, separate.volume * 1e-3);
         }
     }
+}
+
+// TomoLike's A03 at this cell has walls that touch themselves along an edge
+// a micrometre long: walls and flanges fell apart into overlapping shells.
+TEST(RealPieces, WallsTouchingThemselvesStillMakeOneExtrusion)
+{
+    const auto r = realSplit("s3dx/TomoLike.s3dx", 30);
+    if (!r)
+        GTEST_SKIP() << "no test board";
+    const Piece* planned = pieceNamed(r->plan, "A03");
+    ASSERT_NE(planned, nullptr);
+    Piece piece = *planned;
+    PieceTimes times;
+    meshPiece(piece, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
+    EXPECT_EQ(times.separate, 0);
+    EXPECT_EQ(piece.openEdges, 0u);
+    EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
 }
 
 TEST(RealPieces, PlanIsTheSameOnOneThreadAndOnMany)
