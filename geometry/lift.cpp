@@ -243,18 +243,95 @@ bool wellShaped(const Point64& p, const Point64& q, const Point64& r)
     return std::abs(cross2(ax, ay, bx, by)) / longest >= 0.5;
 }
 
+// All points in square buckets of 1 mm, stored bucket by bucket in (bx, by)
+// order. The points never move, so one index serves every repair pass.
+class PointBuckets {
+public:
+    static constexpr int64_t kSize = 1000;
+
+    explicit PointBuckets(const std::vector<Point64>& points)
+    {
+        entries_.reserve(points.size());
+        for (uint32_t v = 0; v < points.size(); ++v)
+            entries_.push_back({floorDiv(points[v].X, kSize), floorDiv(points[v].Y, kSize), v});
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& u, const Entry& w) {
+            return u.bx != w.bx ? u.bx < w.bx : u.by != w.by ? u.by < w.by : u.point < w.point;
+        });
+    }
+
+    // Calls visit(point, bucket number) for the points of the buckets
+    // bx = floor(min x) .. floor(max x) (outer) and by = floor(min y) ..
+    // floor(max y) (inner) of the edge a-b, bucket after bucket, leaving out
+    // only points more than 3 um from the edge. Bucket numbers grow in that
+    // order.
+    template <class Visit>
+    void visitNear(const Point64& a, const Point64& b, Visit&& visit) const
+    {
+        const int64_t x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+        const int64_t by0 = floorDiv(std::min(a.Y, b.Y), kSize), by1 = floorDiv(std::max(a.Y, b.Y), kSize);
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        uint32_t bucket = 0;
+        for (int64_t bx = floorDiv(x0, kSize); bx <= floorDiv(x1, kSize); ++bx) {
+            // A point within 3 um of the edge has its foot on the edge within
+            // 3 um of the bucket's columns, and lies within 3 um of that foot.
+            int64_t ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
+            if (dx != 0) {
+                const double cx0 = double(std::max(x0, bx * kSize - kNear));
+                const double cx1 = double(std::min(x1, bx * kSize + kSize - 1 + kNear));
+                const double ya = double(a.Y) + (cx0 - double(a.X)) * dy / dx;
+                const double yb = double(a.Y) + (cx1 - double(a.X)) * dy / dx;
+                ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
+                yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
+            }
+            const int64_t lo = std::max(by0, floorDiv(ylo - kNear, kSize));
+            const int64_t hi = std::min(by1, floorDiv(yhi + kNear, kSize));
+            if (lo > hi)
+                continue;
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{bx, lo},
+                                       [](const Entry& e, const std::pair<int64_t, int64_t>& k) {
+                                           return e.bx != k.first ? e.bx < k.first : e.by < k.second;
+                                       });
+            for (auto first = it; it != entries_.end() && it->bx == bx && it->by <= hi; ++it) {
+                if (it == first || it->by != (it - 1)->by)
+                    ++bucket;
+                visit(it->point, bucket);
+            }
+        }
+    }
+
+private:
+    static constexpr int64_t kNear = 4;   // um, beyond the 1.5 um of a crack and any rounding
+    struct Entry {
+        int64_t bx, by;
+        uint32_t point;
+    };
+    std::vector<Entry> entries_;
+};
+
 } // namespace
 
+// A pass looks for a crack point only along the open edges of triangles
+// that the previous pass split, refused or added. Every other open edge
+// found nothing then, and can find nothing now: a split removes open edges
+// and open points but never adds an open point, so the points near an
+// unchanged edge only become fewer.
 void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& triangles,
                   std::vector<uint8_t>& kinds)
 {
     struct EdgeInfo {
         uint32_t count, a, b, tri;
     };
+    const PointBuckets buckets(points);
+    std::vector<uint8_t> active(triangles.size(), 1);
+    std::vector<uint32_t> filed(points.size(), kNone);   // order of filing among the open points
+    std::vector<uint32_t> open;
+    std::vector<EdgeInfo> edges;
+    std::vector<Triangle> queued;
+    std::vector<uint8_t> queuedKinds;
     for (int passes = 0; passes < 16;) {
         // Edges in order of first appearance, so that a pass is reproducible.
         EdgeSlots slot(points.size(), triangles);
-        std::vector<EdgeInfo> edges;
+        edges.clear();
         edges.reserve(triangles.size() * 2);
         for (uint32_t t = 0; t < triangles.size(); ++t)
             for (int e = 0; e < 3; ++e) {
@@ -269,24 +346,25 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
                 info.tri = t;
             }
 
-        std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
-        std::vector<uint8_t> onBoundary(points.size(), 0);
+        for (uint32_t v : open)
+            filed[v] = kNone;
+        open.clear();
         for (const EdgeInfo& e : edges) {
             if (e.count != 1)
                 continue;
             for (uint32_t v : {e.a, e.b}) {
-                if (onBoundary[v])
+                if (filed[v] != kNone)
                     continue;
-                onBoundary[v] = 1;
-                buckets[{floorDiv(points[v].X, 1000), floorDiv(points[v].Y, 1000)}].push_back(v);
+                filed[v] = uint32_t(open.size());
+                open.push_back(v);
             }
         }
 
         std::vector<uint8_t> marked(triangles.size(), 0);
-        std::vector<Triangle> queued;
-        std::vector<uint8_t> queuedKinds;
+        queued.clear();
+        queuedKinds.clear();
         for (const EdgeInfo& e : edges) {
-            if (e.count != 1 || marked[e.tri])
+            if (e.count != 1 || marked[e.tri] || !active[e.tri])
                 continue;
             Triangle tri = triangles[e.tri];
             while (!(tri[0] == e.a && tri[1] == e.b))
@@ -298,31 +376,26 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
             const double len2 = dx * dx + dy * dy;
             if (len2 <= 0)
                 continue;
-            uint32_t best = kNone;
+            // The smallest t; on equal t the first in bucket order, and within
+            // a bucket the first filed.
+            uint32_t best = kNone, bestBucket = 0;
             double bestT = 0;
-            const int64_t bx0 = floorDiv(std::min(pa.X, pb.X), 1000), bx1 = floorDiv(std::max(pa.X, pb.X), 1000);
-            const int64_t by0 = floorDiv(std::min(pa.Y, pb.Y), 1000), by1 = floorDiv(std::max(pa.Y, pb.Y), 1000);
-            for (int64_t bx = bx0; bx <= bx1; ++bx)
-                for (int64_t by = by0; by <= by1; ++by) {
-                    auto it = buckets.find({bx, by});
-                    if (it == buckets.end())
-                        continue;
-                    for (uint32_t p : it->second) {
-                        if (p == a || p == b || p == c)
-                            continue;
-                        const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
-                        const double t = (px * dx + py * dy) / len2;
-                        if (!(t > 1e-9 && t < 0.999999999))
-                            continue;
-                        const double cr = cross2(px, py, dx, dy);
-                        if (cr * cr > 2.25 * len2)
-                            continue;
-                        if (best == kNone || t < bestT) {
-                            best = p;
-                            bestT = t;
-                        }
-                    }
+            buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
+                if (filed[p] == kNone || p == a || p == b || p == c)
+                    return;
+                const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+                const double t = (px * dx + py * dy) / len2;
+                if (!(t > 1e-9 && t < 0.999999999))
+                    return;
+                const double cr = cross2(px, py, dx, dy);
+                if (cr * cr > 2.25 * len2)
+                    return;
+                if (best == kNone || t < bestT || (t == bestT && bucket == bestBucket && filed[p] < filed[best])) {
+                    best = p;
+                    bestT = t;
+                    bestBucket = bucket;
                 }
+            });
             if (best == kNone)
                 continue;
             if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c])) {
@@ -334,6 +407,8 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
         }
         if (queued.empty())
             break;
+        active = std::move(marked);
+        active.resize(triangles.size() + queued.size(), 1);
         triangles.insert(triangles.end(), queued.begin(), queued.end());
         kinds.insert(kinds.end(), queuedKinds.begin(), queuedKinds.end());
         ++passes;

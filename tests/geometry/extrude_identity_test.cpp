@@ -154,27 +154,84 @@ TEST_P(SameAsReference, PlanarTriangulationAndMeshAreIdentical)
 INSTANTIATE_TEST_SUITE_P(Cases, SameAsReference, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
-// Cracks of every kind the repair meets: T-junctions on long and short
-// edges, candidates at equal distance along an edge, points just inside
-// and just outside the 1.5 um band, and splits that are refused.
-TEST(RepairCracks, SplitsTheSameTrianglesAsTheReference)
+struct CrackCase {
+    std::string name;
+    std::vector<Point64> points;
+    std::vector<Triangle> triangles;
+    std::vector<uint8_t> kinds;
+};
+
+// Two open points at the same place along the open edge 0-1, in one bucket:
+// the one filed first (its triangle comes first) must win, whatever their
+// indices.
+std::vector<Point64> twoEqualCandidates()
 {
-    const std::vector<Point64> points{{0, 0},        {2000, 0},     {1000, -1000}, {1000, 1},   {500, 1},
-                                      {1500, -1},    {1000, 2},     {3000, 3000},  {0, 3000},   {1500, 0},
-                                      {2500, 1500},  {2000, 3001},  {-4000, 0},    {-2000, 1},  {-2000, 0},
-                                      {8000, 0},     {8000, 16000}, {4000, 8001},  {4000, 7999}};
-    const std::vector<Triangle> triangles{{1, 0, 2}, {0, 4, 8},   {4, 3, 8},  {3, 9, 8},   {9, 5, 1},
-                                          {1, 7, 8}, {9, 1, 7},   {5, 10, 1}, {12, 14, 0}, {14, 13, 0},
-                                          {15, 16, 7}, {1, 15, 7}, {16, 17, 7}, {15, 18, 16}, {13, 12, 8}};
-    const std::vector<uint8_t> kinds{0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1};
-    std::vector<Triangle> gotT = triangles, wantT = triangles;
-    std::vector<uint8_t> gotK = kinds, wantK = kinds;
-    repairCracks(points, gotT, gotK);
-    reference::repairCracks(points, wantT, wantK);
-    EXPECT_GT(wantT.size(), triangles.size());
+    return {{0, 0}, {2000, 0}, {1000, -1000}, {1000, 1}, {1000, 0}, {1500, 3000}, {500, 3000}, {1600, 2000}, {400, 2000}};
+}
+
+std::vector<CrackCase> crackCases()
+{
+    std::vector<CrackCase> c;
+    // T-junctions on long and short edges, points just inside and just
+    // outside the 1.5 um band, splits that are refused, and splits that open
+    // new cracks for the next pass.
+    c.push_back({"ManyKinds",
+                 {{0, 0},
+                  {2000, 0},
+                  {1000, -1000},
+                  {1000, 1},
+                  {500, 1},
+                  {1500, -1},
+                  {1000, 2},
+                  {3000, 3000},
+                  {0, 3000},
+                  {1500, 0},
+                  {2500, 1500},
+                  {2000, 3001},
+                  {-4000, 0},
+                  {-2000, 1},
+                  {-2000, 0},
+                  {8000, 0},
+                  {8000, 16000},
+                  {4000, 8001},
+                  {4000, 7999}},
+                 {{1, 0, 2},
+                  {0, 4, 8},
+                  {4, 3, 8},
+                  {3, 9, 8},
+                  {9, 5, 1},
+                  {1, 7, 8},
+                  {9, 1, 7},
+                  {5, 10, 1},
+                  {12, 14, 0},
+                  {14, 13, 0},
+                  {15, 16, 7},
+                  {1, 15, 7},
+                  {16, 17, 7},
+                  {15, 18, 16},
+                  {13, 12, 8}},
+                 {0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1}});
+    c.push_back({"EqualCandidatesFiledInIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {3, 5, 6}, {4, 7, 8}}, {0, 0, 0}});
+    c.push_back({"EqualCandidatesFiledAgainstIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {4, 7, 8}, {3, 5, 6}}, {0, 0, 0}});
+    return c;
+}
+
+class RepairCracks : public ::testing::TestWithParam<CrackCase> {};
+
+TEST_P(RepairCracks, SplitsTheSameTrianglesAsTheReference)
+{
+    const CrackCase& k = GetParam();
+    std::vector<Triangle> gotT = k.triangles, wantT = k.triangles;
+    std::vector<uint8_t> gotK = k.kinds, wantK = k.kinds;
+    repairCracks(k.points, gotT, gotK);
+    reference::repairCracks(k.points, wantT, wantK);
+    EXPECT_GT(wantT.size(), k.triangles.size());
     EXPECT_EQ(gotT, wantT);
     EXPECT_EQ(gotK, wantK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepairCracks, ::testing::ValuesIn(crackCases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace cvl
