@@ -292,6 +292,39 @@ void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, std::vector<T
     }
 }
 
+size_t exactSlot(const Point64& p, size_t mask)
+{
+    uint64_t h = uint64_t(p.X) * 0x9E3779B97F4A7C15ull ^ (uint64_t(p.Y) + 0x632BE59BD9B4E019ull);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return size_t(h ^ (h >> 32)) & mask;
+}
+
+// The index of p among the points, appended when new; the table stays at
+// most half full.
+uint32_t weldExact(WeldTable& table, const Point64& p)
+{
+    constexpr uint32_t kFree = ~0u;
+    if (2 * (table.points.size() + 1) > table.exact.size()) {
+        table.exact.assign(std::max<size_t>(64, 4 * table.exact.size()), kFree);
+        const size_t mask = table.exact.size() - 1;
+        for (uint32_t i = 0; i < table.points.size(); ++i) {
+            size_t s = exactSlot(table.points[i], mask);
+            while (table.exact[s] != kFree)
+                s = (s + 1) & mask;
+            table.exact[s] = i;
+        }
+    }
+    const size_t mask = table.exact.size() - 1;
+    size_t s = exactSlot(p, mask);
+    for (; table.exact[s] != kFree; s = (s + 1) & mask)
+        if (table.points[table.exact[s]] == p)
+            return table.exact[s];
+    table.exact[s] = uint32_t(table.points.size());
+    table.points.push_back(p);
+    return table.exact[s];
+}
+
 } // namespace
 
 std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t margin)
@@ -363,6 +396,8 @@ std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t 
 
 uint32_t weldPoint(WeldTable& table, const Point64& p)
 {
+    if (table.tolerance == 0)
+        return weldExact(table, p);
     const int64_t bx = floorDiv(p.X, table.bucketSize), by = floorDiv(p.Y, table.bucketSize);
     for (int64_t dy = -1; dy <= 1; ++dy)
         for (int64_t dx = -1; dx <= 1; ++dx) {
