@@ -49,8 +49,73 @@ public:
         return {fresh, true};
     }
 
+    // The slot of edge a-b, or kNone when it was never inserted.
+    uint32_t find(uint32_t a, uint32_t b) const
+    {
+        const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        for (uint32_t i = start_[lo], end = start_[lo] + used_[lo]; i < end; ++i)
+            if (other_[i] == hi)
+                return slot_[i];
+        return kNone;
+    }
+
 private:
     std::vector<uint32_t> start_, used_, other_, slot_;
+};
+
+// Uses of every undirected edge while the crack repair splits triangles, and
+// per point the number of edges through it that are used once (open).
+class EdgeCounts {
+public:
+    EdgeCounts(size_t pointCount, const std::vector<Triangle>& triangles)
+        : slots_(pointCount, triangles), openThrough_(pointCount, 0)
+    {
+        for (const Triangle& t : triangles)
+            for (int e = 0; e < 3; ++e) {
+                const auto [at, fresh] = slots_.insert(t[e], t[(e + 1) % 3], uint32_t(counts_.size()));
+                if (fresh)
+                    counts_.push_back(0);
+                ++counts_[at];
+            }
+        for (const Triangle& t : triangles)
+            for (int e = 0; e < 3; ++e)
+                if (count(t[e], t[(e + 1) % 3]) == 1) {   // each open edge once, from its one use
+                    ++openThrough_[t[e]];
+                    ++openThrough_[t[(e + 1) % 3]];
+                }
+    }
+
+    uint32_t count(uint32_t a, uint32_t b) const
+    {
+        const uint32_t at = slots_.find(a, b);
+        if (at != kNone)
+            return counts_[at];
+        const auto it = added_.find(key(a, b));
+        return it == added_.end() ? 0 : it->second;
+    }
+
+    bool open(uint32_t v) const { return openThrough_[v] > 0; }
+
+    void add(uint32_t a, uint32_t b, int delta)
+    {
+        const uint32_t at = slots_.find(a, b);
+        uint32_t& n = at != kNone ? counts_[at] : added_[key(a, b)];
+        const bool was = n == 1;
+        n = uint32_t(int64_t(n) + delta);
+        if (was != (n == 1)) {
+            const int step = was ? -1 : 1;
+            openThrough_[a] += step;
+            openThrough_[b] += step;
+        }
+    }
+
+private:
+    static uint64_t key(uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); }
+
+    EdgeSlots slots_;
+    std::vector<uint32_t> counts_;
+    std::unordered_map<uint64_t, uint32_t> added_;   // edges the splits made
+    std::vector<uint32_t> openThrough_;
 };
 
 bool sameWinding(const Triangle& t, const Triangle& u)
@@ -310,107 +375,100 @@ private:
 
 } // namespace
 
-// A pass looks for a crack point only along the open edges of triangles
-// that the previous pass split, refused or added. Every other open edge
-// found nothing then, and can find nothing now: a split removes open edges
-// and open points but never adds an open point, so the points near an
-// unchanged edge only become fewer.
+// The edges used once are taken in order of their one use (triangle, then
+// edge), and the open points are filed in that order too. A pass looks for a
+// crack point only along the open edges of triangles that the previous pass
+// split, refused or added: every other open edge found nothing then and can
+// find nothing now, since a split removes open edges and open points but
+// never adds an open point. The edge counts are kept up to date split by
+// split instead of being counted again for every pass.
 void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& triangles,
                   std::vector<uint8_t>& kinds)
 {
-    struct EdgeInfo {
-        uint32_t count, a, b, tri;
+    struct Split {
+        uint32_t tri, a, b, c, p;
     };
     const PointBuckets buckets(points);
-    std::vector<uint8_t> active(triangles.size(), 1);
-    std::vector<uint32_t> filed(points.size(), kNone);   // order of filing among the open points
-    std::vector<uint32_t> open;
-    std::vector<EdgeInfo> edges;
-    std::vector<Triangle> queued;
-    std::vector<uint8_t> queuedKinds;
+    EdgeCounts counts(points.size(), triangles);
+    std::vector<uint32_t> active(triangles.size());
+    std::iota(active.begin(), active.end(), 0u);
+    std::vector<uint8_t> marked;
+    std::vector<uint32_t> filed;   // order of filing of the open points, worked out on the first tie
+    std::vector<Split> splits;
     for (int passes = 0; passes < 16;) {
-        // Edges in order of first appearance, so that a pass is reproducible.
-        EdgeSlots slot(points.size(), triangles);
-        edges.clear();
-        edges.reserve(triangles.size() * 2);
-        for (uint32_t t = 0; t < triangles.size(); ++t)
+        marked.assign(triangles.size(), 0);
+        filed.clear();
+        auto filingOrder = [&](uint32_t v) {
+            if (filed.empty()) {
+                filed.assign(points.size(), kNone);
+                uint32_t next = 0;
+                for (const Triangle& t : triangles)
+                    for (int e = 0; e < 3; ++e)
+                        if (counts.count(t[e], t[(e + 1) % 3]) == 1)
+                            for (uint32_t u : {t[e], t[(e + 1) % 3]})
+                                if (filed[u] == kNone)
+                                    filed[u] = next++;
+            }
+            return filed[v];
+        };
+        splits.clear();
+        std::vector<uint32_t> touched;
+        for (const uint32_t t : active)
             for (int e = 0; e < 3; ++e) {
-                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
-                const auto [at, fresh] = slot.insert(a, b, uint32_t(edges.size()));
-                if (fresh)
-                    edges.push_back({0, a, b, t});
-                EdgeInfo& info = edges[at];
-                ++info.count;
-                info.a = a;
-                info.b = b;
-                info.tri = t;
-            }
-
-        for (uint32_t v : open)
-            filed[v] = kNone;
-        open.clear();
-        for (const EdgeInfo& e : edges) {
-            if (e.count != 1)
-                continue;
-            for (uint32_t v : {e.a, e.b}) {
-                if (filed[v] != kNone)
+                if (marked[t])
+                    break;
+                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3], c = triangles[t][(e + 2) % 3];
+                if (counts.count(a, b) != 1)
                     continue;
-                filed[v] = uint32_t(open.size());
-                open.push_back(v);
+                const Point64& pa = points[a];
+                const Point64& pb = points[b];
+                const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
+                const double len2 = dx * dx + dy * dy;
+                if (len2 <= 0)
+                    continue;
+                // The smallest t; on equal t the first in bucket order, and
+                // within a bucket the first filed.
+                uint32_t best = kNone, bestBucket = 0;
+                double bestT = 0;
+                buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
+                    if (!counts.open(p) || p == a || p == b || p == c)
+                        return;
+                    const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+                    const double t = (px * dx + py * dy) / len2;
+                    if (!(t > 1e-9 && t < 0.999999999))
+                        return;
+                    const double cr = cross2(px, py, dx, dy);
+                    if (cr * cr > 2.25 * len2)
+                        return;
+                    if (best == kNone || t < bestT ||
+                        (t == bestT && bucket == bestBucket && filingOrder(p) < filingOrder(best))) {
+                        best = p;
+                        bestT = t;
+                        bestBucket = bucket;
+                    }
+                });
+                if (best == kNone)
+                    continue;
+                if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c]))
+                    splits.push_back({t, a, b, c, best});
+                marked[t] = 1;
+                touched.push_back(t);
             }
-        }
-
-        std::vector<uint8_t> marked(triangles.size(), 0);
-        queued.clear();
-        queuedKinds.clear();
-        for (const EdgeInfo& e : edges) {
-            if (e.count != 1 || marked[e.tri] || !active[e.tri])
-                continue;
-            Triangle tri = triangles[e.tri];
-            while (!(tri[0] == e.a && tri[1] == e.b))
-                std::rotate(tri.begin(), tri.begin() + 1, tri.end());
-            const uint32_t a = tri[0], b = tri[1], c = tri[2];
-            const Point64& pa = points[a];
-            const Point64& pb = points[b];
-            const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
-            const double len2 = dx * dx + dy * dy;
-            if (len2 <= 0)
-                continue;
-            // The smallest t; on equal t the first in bucket order, and within
-            // a bucket the first filed.
-            uint32_t best = kNone, bestBucket = 0;
-            double bestT = 0;
-            buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
-                if (filed[p] == kNone || p == a || p == b || p == c)
-                    return;
-                const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
-                const double t = (px * dx + py * dy) / len2;
-                if (!(t > 1e-9 && t < 0.999999999))
-                    return;
-                const double cr = cross2(px, py, dx, dy);
-                if (cr * cr > 2.25 * len2)
-                    return;
-                if (best == kNone || t < bestT || (t == bestT && bucket == bestBucket && filed[p] < filed[best])) {
-                    best = p;
-                    bestT = t;
-                    bestBucket = bucket;
-                }
-            });
-            if (best == kNone)
-                continue;
-            if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c])) {
-                triangles[e.tri] = {a, best, c};
-                queued.push_back({best, b, c});
-                queuedKinds.push_back(kinds[e.tri]);
-            }
-            marked[e.tri] = 1;
-        }
-        if (queued.empty())
+        if (splits.empty())
             break;
-        active = std::move(marked);
-        active.resize(triangles.size() + queued.size(), 1);
-        triangles.insert(triangles.end(), queued.begin(), queued.end());
-        kinds.insert(kinds.end(), queuedKinds.begin(), queuedKinds.end());
+        // The triangles change only now: the pass saw them as they were.
+        active = std::move(touched);
+        for (const Split& s : splits) {
+            triangles[s.tri] = {s.a, s.p, s.c};
+            active.push_back(uint32_t(triangles.size()));
+            triangles.push_back({s.p, s.b, s.c});
+            const uint8_t kind = kinds[s.tri];
+            kinds.push_back(kind);
+            counts.add(s.a, s.b, -1);
+            counts.add(s.a, s.p, 1);
+            counts.add(s.p, s.c, 2);
+            counts.add(s.p, s.b, 1);
+        }
         ++passes;
     }
 }

@@ -213,6 +213,12 @@ std::vector<CrackCase> crackCases()
                  {0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1}});
     c.push_back({"EqualCandidatesFiledInIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {3, 5, 6}, {4, 7, 8}}, {0, 0, 0}});
     c.push_back({"EqualCandidatesFiledAgainstIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {4, 7, 8}, {3, 5, 6}}, {0, 0, 0}});
+    // Point 3 ends open edges but starts none (its fan is not consistently
+    // wound): it is still an open point, and splits the edge below it.
+    c.push_back({"OpenPointOnlyWhereOpenEdgesEnd",
+                 {{0, 0}, {2000, 0}, {1000, -1000}, {1000, 1}, {1000, 3000}, {200, 2000}, {1800, 2000}},
+                 {{1, 0, 2}, {3, 4, 5}, {3, 4, 6}},
+                 {0, 0, 1}});
     return c;
 }
 
