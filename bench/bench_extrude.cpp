@@ -1,9 +1,11 @@
-// Layer extrusion of a real board, each case timed with the program's
-// extrusion and with the frozen reference it must match bit for bit:
+// Layer extrusion of a real board, each case timed (median of three) with
+// the program's extrusion and with the frozen reference it must match bit
+// for bit:
 //   bench_extrude [board.stl] [cell=MM]
 // A wall region and a flange layer across the middle of the outline, each
 // with a fine rim, then the walls and flanges of every planned piece at the
 // defaults (the pattern cell may be given).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,14 +23,20 @@ using bench::best;
 
 namespace {
 
-// Fastest of three runs of the program's extrusion and of the reference.
+// Median of three runs of the program's extrusion and of the reference,
+// taken in turns so that both see the same load.
 template <class Now, class Before>
 void report(const char* what, Now&& now, Before&& before)
 {
     size_t triangles = 0;
-    const double t = best(3, [&] { triangles = now().triangles.size(); });
-    const double r = best(3, [&] { before(); });
-    std::printf("%-34s %8zu triangles  %.3f s (reference %.3f s)\n", what, triangles, t, r);
+    std::vector<double> t, r;
+    for (int i = 0; i < 3; ++i) {
+        t.push_back(best(1, [&] { triangles = now().triangles.size(); }));
+        r.push_back(best(1, [&] { before(); }));
+    }
+    std::sort(t.begin(), t.end());
+    std::sort(r.begin(), r.end());
+    std::printf("%-34s %8zu triangles  %.3f s (reference %.3f s)\n", what, triangles, t[1], r[1]);
 }
 
 } // namespace
