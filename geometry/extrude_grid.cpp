@@ -720,22 +720,34 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
             k1 = std::min<int64_t>(k1, kLast);  // cells start left of maxX
             // Halving the strip down to single cells keeps each clip small;
             // the cuts run along grid lines, through points already there.
-            // Runs of cells without an edge on them need no clip at all.
+            // Runs of cells without an edge on them need no clip at all: an
+            // inside cell lies wholly within one path of any clip around it,
+            // so such a run's clip is never empty when it has a cell to give.
+            auto uncut = [&](int64_t ka, int64_t kb) { return cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]; };
+            auto emitRun = [&](int64_t ka, int64_t kb) {
+                for (int64_t k = ka; k <= kb; ++k)
+                    if (row[k] == Cover::Inside)
+                        emitInside(k, j);
+            };
             std::function<void(const Paths64&, int64_t, int64_t)> cut = [&](const Paths64& part, int64_t ka,
                                                                              int64_t kb) {
                 if (part.empty())
                     return;
-                if (cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]) {
-                    for (int64_t k = ka; k <= kb; ++k)
-                        if (row[k] == Cover::Inside)
-                            emitInside(k, j);
+                if (uncut(ka, kb)) {
+                    emitRun(ka, kb);
                     return;
                 }
                 if (ka < kb) {
                     const int64_t km = (ka + kb + 1) / 2;
                     const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
-                    cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
-                    cut(rectClip(part, xm, y, xb, y + c), km, kb);
+                    if (uncut(ka, km - 1))
+                        emitRun(ka, km - 1);
+                    else
+                        cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
+                    if (uncut(km, kb))
+                        emitRun(km, kb);
+                    else
+                        cut(rectClip(part, xm, y, xb, y + c), km, kb);
                     return;
                 }
                 const int64_t x = gx + ka * c;
