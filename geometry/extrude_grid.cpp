@@ -86,11 +86,21 @@ std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
         Point64 p;
         uint32_t region;
     };
-    std::unordered_map<WeldBucket, std::vector<Owned>, WeldBucketHash> buckets;
+    // The points bucket by bucket, in (bx, by) order and within a bucket in
+    // the order of the regions' paths.
+    struct Filed {
+        int64_t bx, by;
+        uint32_t order;
+        Owned owned;
+    };
+    std::vector<Filed> buckets;
     for (uint32_t r = 0; r < regions.size(); ++r)
         for (const Path64& path : regions[r].paths)
             for (const Point64& p : path)
-                buckets[{floorDiv(p.X, kBucket), floorDiv(p.Y, kBucket)}].push_back({p, r});
+                buckets.push_back({floorDiv(p.X, kBucket), floorDiv(p.Y, kBucket), uint32_t(buckets.size()), {p, r}});
+    std::sort(buckets.begin(), buckets.end(), [](const Filed& u, const Filed& v) {
+        return u.bx != v.bx ? u.bx < v.bx : u.by != v.by ? u.by < v.by : u.order < v.order;
+    });
 
     struct Inserted {
         double t;
@@ -121,19 +131,20 @@ std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
                         ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
                         yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
                     }
-                    for (int64_t by = floorDiv(ylo - 2, kBucket); by <= floorDiv(yhi + 2, kBucket); ++by) {
-                        auto it = buckets.find({bx, by});
-                        if (it == buckets.end())
+                    const int64_t byHi = floorDiv(yhi + 2, kBucket);
+                    auto it = std::lower_bound(buckets.begin(), buckets.end(), std::pair{bx, floorDiv(ylo - 2, kBucket)},
+                                               [](const Filed& f, const std::pair<int64_t, int64_t>& k) {
+                                                   return f.bx != k.first ? f.bx < k.first : f.by < k.second;
+                                               });
+                    for (; it != buckets.end() && it->bx == bx && it->by <= byHi; ++it) {
+                        const Owned& o = it->owned;
+                        if (o.region == r || o.p == a || o.p == b)
                             continue;
-                        for (const Owned& o : it->second) {
-                            if (o.region == r || o.p == a || o.p == b)
-                                continue;
-                            const double px = double(o.p.X - a.X), py = double(o.p.Y - a.Y);
-                            const double t = (px * dx + py * dy) / len2;
-                            const double cross = px * dy - py * dx;
-                            if (t > 1e-9 && t < 0.999999999 && cross * cross <= 9 * len2)
-                                found.push_back({t, o.p});
-                        }
+                        const double px = double(o.p.X - a.X), py = double(o.p.Y - a.Y);
+                        const double t = (px * dx + py * dy) / len2;
+                        const double cross = px * dy - py * dx;
+                        if (t > 1e-9 && t < 0.999999999 && cross * cross <= 9 * len2)
+                            found.push_back({t, o.p});
                     }
                 }
                 std::sort(found.begin(), found.end(), [](const Inserted& u, const Inserted& v) { return u.t < v.t; });
@@ -144,19 +155,35 @@ std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
             joined[r].push_back(std::move(dense));
         }
 
-    // Points held by more than one region.
-    std::unordered_map<WeldBucket, uint32_t, WeldBucketHash> owners;   // bit per region, up to 32
+    // Points held by more than one region: a bit per region, up to 32.
+    struct Owners {
+        Point64 p;
+        uint32_t bits;
+    };
+    auto before = [](const Point64& u, const Point64& v) { return u.X != v.X ? u.X < v.X : u.Y < v.Y; };
+    std::vector<Owners> owners;
     for (uint32_t r = 0; r < joined.size(); ++r)
         for (const Path64& path : joined[r])
             for (const Point64& p : path)
-                owners[{p.X, p.Y}] |= 1u << std::min<uint32_t>(r, 31);
+                owners.push_back({p, 1u << std::min<uint32_t>(r, 31)});
+    std::sort(owners.begin(), owners.end(), [&](const Owners& u, const Owners& v) { return before(u.p, v.p); });
+    size_t kept = 0;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (kept > 0 && owners[kept - 1].p == owners[i].p)
+            owners[kept - 1].bits |= owners[i].bits;
+        else
+            owners[kept++] = owners[i];
+    }
+    owners.resize(kept);
     for (uint32_t r = 0; r < joined.size(); ++r) {
         Paths64 simple;
         simple.reserve(joined[r].size());
         for (const Path64& path : joined[r]) {
             std::vector<bool> keep(path.size());
             for (size_t i = 0; i < path.size(); ++i) {
-                const uint32_t bits = owners[{path[i].X, path[i].Y}];
+                const uint32_t bits = std::lower_bound(owners.begin(), owners.end(), path[i],
+                                                       [&](const Owners& o, const Point64& p) { return before(o.p, p); })
+                                          ->bits;
                 keep[i] = (bits & (bits - 1)) != 0;
             }
             simple.push_back(simplifyPath(path, 5.0, true, keep));
@@ -292,6 +319,39 @@ void emitSquare(int64_t x, int64_t y, int64_t s, WeldTable& table, std::vector<T
     }
 }
 
+size_t exactSlot(const Point64& p, size_t mask)
+{
+    uint64_t h = uint64_t(p.X) * 0x9E3779B97F4A7C15ull ^ (uint64_t(p.Y) + 0x632BE59BD9B4E019ull);
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return size_t(h ^ (h >> 32)) & mask;
+}
+
+// The index of p among the points, appended when new; the table stays at
+// most half full.
+uint32_t weldExact(WeldTable& table, const Point64& p)
+{
+    constexpr uint32_t kFree = ~0u;
+    if (2 * (table.points.size() + 1) > table.exact.size()) {
+        table.exact.assign(std::max<size_t>(64, 4 * table.exact.size()), kFree);
+        const size_t mask = table.exact.size() - 1;
+        for (uint32_t i = 0; i < table.points.size(); ++i) {
+            size_t s = exactSlot(table.points[i], mask);
+            while (table.exact[s] != kFree)
+                s = (s + 1) & mask;
+            table.exact[s] = i;
+        }
+    }
+    const size_t mask = table.exact.size() - 1;
+    size_t s = exactSlot(p, mask);
+    for (; table.exact[s] != kFree; s = (s + 1) & mask)
+        if (table.points[table.exact[s]] == p)
+            return table.exact[s];
+    table.exact[s] = uint32_t(table.points.size());
+    table.points.push_back(p);
+    return table.exact[s];
+}
+
 } // namespace
 
 std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t margin)
@@ -363,6 +423,8 @@ std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t 
 
 uint32_t weldPoint(WeldTable& table, const Point64& p)
 {
+    if (table.tolerance == 0)
+        return weldExact(table, p);
     const int64_t bx = floorDiv(p.X, table.bucketSize), by = floorDiv(p.Y, table.bucketSize);
     for (int64_t dy = -1; dy <= 1; ++dy)
         for (int64_t dx = -1; dx <= 1; ++dx) {
@@ -658,22 +720,34 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
             k1 = std::min<int64_t>(k1, kLast);  // cells start left of maxX
             // Halving the strip down to single cells keeps each clip small;
             // the cuts run along grid lines, through points already there.
-            // Runs of cells without an edge on them need no clip at all.
+            // Runs of cells without an edge on them need no clip at all: an
+            // inside cell lies wholly within one path of any clip around it,
+            // so such a run's clip is never empty when it has a cell to give.
+            auto uncut = [&](int64_t ka, int64_t kb) { return cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]; };
+            auto emitRun = [&](int64_t ka, int64_t kb) {
+                for (int64_t k = ka; k <= kb; ++k)
+                    if (row[k] == Cover::Inside)
+                        emitInside(k, j);
+            };
             std::function<void(const Paths64&, int64_t, int64_t)> cut = [&](const Paths64& part, int64_t ka,
                                                                              int64_t kb) {
                 if (part.empty())
                     return;
-                if (cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]) {
-                    for (int64_t k = ka; k <= kb; ++k)
-                        if (row[k] == Cover::Inside)
-                            emitInside(k, j);
+                if (uncut(ka, kb)) {
+                    emitRun(ka, kb);
                     return;
                 }
                 if (ka < kb) {
                     const int64_t km = (ka + kb + 1) / 2;
                     const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
-                    cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
-                    cut(rectClip(part, xm, y, xb, y + c), km, kb);
+                    if (uncut(ka, km - 1))
+                        emitRun(ka, km - 1);
+                    else
+                        cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
+                    if (uncut(km, kb))
+                        emitRun(km, kb);
+                    else
+                        cut(rectClip(part, xm, y, xb, y + c), km, kb);
                     return;
                 }
                 const int64_t x = gx + ka * c;

@@ -43,6 +43,9 @@ struct WeldTable {
     int64_t bucketSize = 1;     // micrometres
     std::vector<Point64> points;
     std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
+    // With tolerance 0 only equal points weld: an open-addressed set of the
+    // point indices (~0u free) takes the place of the buckets.
+    std::vector<uint32_t> exact;
 };
 
 struct PlanarTriangulation {

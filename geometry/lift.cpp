@@ -49,8 +49,73 @@ public:
         return {fresh, true};
     }
 
+    // The slot of edge a-b, or kNone when it was never inserted.
+    uint32_t find(uint32_t a, uint32_t b) const
+    {
+        const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        for (uint32_t i = start_[lo], end = start_[lo] + used_[lo]; i < end; ++i)
+            if (other_[i] == hi)
+                return slot_[i];
+        return kNone;
+    }
+
 private:
     std::vector<uint32_t> start_, used_, other_, slot_;
+};
+
+// Uses of every undirected edge while the crack repair splits triangles, and
+// per point the number of edges through it that are used once (open).
+class EdgeCounts {
+public:
+    EdgeCounts(size_t pointCount, const std::vector<Triangle>& triangles)
+        : slots_(pointCount, triangles), openThrough_(pointCount, 0)
+    {
+        for (const Triangle& t : triangles)
+            for (int e = 0; e < 3; ++e) {
+                const auto [at, fresh] = slots_.insert(t[e], t[(e + 1) % 3], uint32_t(counts_.size()));
+                if (fresh)
+                    counts_.push_back(0);
+                ++counts_[at];
+            }
+        for (const Triangle& t : triangles)
+            for (int e = 0; e < 3; ++e)
+                if (count(t[e], t[(e + 1) % 3]) == 1) {   // each open edge once, from its one use
+                    ++openThrough_[t[e]];
+                    ++openThrough_[t[(e + 1) % 3]];
+                }
+    }
+
+    uint32_t count(uint32_t a, uint32_t b) const
+    {
+        const uint32_t at = slots_.find(a, b);
+        if (at != kNone)
+            return counts_[at];
+        const auto it = added_.find(key(a, b));
+        return it == added_.end() ? 0 : it->second;
+    }
+
+    bool open(uint32_t v) const { return openThrough_[v] > 0; }
+
+    void add(uint32_t a, uint32_t b, int delta)
+    {
+        const uint32_t at = slots_.find(a, b);
+        uint32_t& n = at != kNone ? counts_[at] : added_[key(a, b)];
+        const bool was = n == 1;
+        n = uint32_t(int64_t(n) + delta);
+        if (was != (n == 1)) {
+            const int step = was ? -1 : 1;
+            openThrough_[a] += step;
+            openThrough_[b] += step;
+        }
+    }
+
+private:
+    static uint64_t key(uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); }
+
+    EdgeSlots slots_;
+    std::vector<uint32_t> counts_;
+    std::unordered_map<uint64_t, uint32_t> added_;   // edges the splits made
+    std::vector<uint32_t> openThrough_;
 };
 
 bool sameWinding(const Triangle& t, const Triangle& u)
@@ -243,99 +308,167 @@ bool wellShaped(const Point64& p, const Point64& q, const Point64& r)
     return std::abs(cross2(ax, ay, bx, by)) / longest >= 0.5;
 }
 
+// All points in square buckets of 1 mm, stored bucket by bucket in (bx, by)
+// order. The points never move, so one index serves every repair pass.
+class PointBuckets {
+public:
+    static constexpr int64_t kSize = 1000;
+
+    explicit PointBuckets(const std::vector<Point64>& points)
+    {
+        entries_.reserve(points.size());
+        for (uint32_t v = 0; v < points.size(); ++v)
+            entries_.push_back({floorDiv(points[v].X, kSize), floorDiv(points[v].Y, kSize), v});
+        std::sort(entries_.begin(), entries_.end(), [](const Entry& u, const Entry& w) {
+            return u.bx != w.bx ? u.bx < w.bx : u.by != w.by ? u.by < w.by : u.point < w.point;
+        });
+    }
+
+    // Calls visit(point, bucket number) for the points of the buckets
+    // bx = floor(min x) .. floor(max x) (outer) and by = floor(min y) ..
+    // floor(max y) (inner) of the edge a-b, bucket after bucket, leaving out
+    // only points more than 3 um from the edge. Bucket numbers grow in that
+    // order.
+    template <class Visit>
+    void visitNear(const Point64& a, const Point64& b, Visit&& visit) const
+    {
+        const int64_t x0 = std::min(a.X, b.X), x1 = std::max(a.X, b.X);
+        const int64_t by0 = floorDiv(std::min(a.Y, b.Y), kSize), by1 = floorDiv(std::max(a.Y, b.Y), kSize);
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        uint32_t bucket = 0;
+        for (int64_t bx = floorDiv(x0, kSize); bx <= floorDiv(x1, kSize); ++bx) {
+            // A point within 3 um of the edge has its foot on the edge within
+            // 3 um of the bucket's columns, and lies within 3 um of that foot.
+            int64_t ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
+            if (dx != 0) {
+                const double cx0 = double(std::max(x0, bx * kSize - kNear));
+                const double cx1 = double(std::min(x1, bx * kSize + kSize - 1 + kNear));
+                const double ya = double(a.Y) + (cx0 - double(a.X)) * dy / dx;
+                const double yb = double(a.Y) + (cx1 - double(a.X)) * dy / dx;
+                ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
+                yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
+            }
+            const int64_t lo = std::max(by0, floorDiv(ylo - kNear, kSize));
+            const int64_t hi = std::min(by1, floorDiv(yhi + kNear, kSize));
+            if (lo > hi)
+                continue;
+            auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair{bx, lo},
+                                       [](const Entry& e, const std::pair<int64_t, int64_t>& k) {
+                                           return e.bx != k.first ? e.bx < k.first : e.by < k.second;
+                                       });
+            for (auto first = it; it != entries_.end() && it->bx == bx && it->by <= hi; ++it) {
+                if (it == first || it->by != (it - 1)->by)
+                    ++bucket;
+                visit(it->point, bucket);
+            }
+        }
+    }
+
+private:
+    static constexpr int64_t kNear = 4;   // um, beyond the 1.5 um of a crack and any rounding
+    struct Entry {
+        int64_t bx, by;
+        uint32_t point;
+    };
+    std::vector<Entry> entries_;
+};
+
 } // namespace
 
+// The edges used once are taken in order of their one use (triangle, then
+// edge), and the open points are filed in that order too. A pass looks for a
+// crack point only along the open edges of triangles that the previous pass
+// split, refused or added: every other open edge found nothing then and can
+// find nothing now, since a split removes open edges and open points but
+// never adds an open point. The edge counts are kept up to date split by
+// split instead of being counted again for every pass.
 void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& triangles,
                   std::vector<uint8_t>& kinds)
 {
-    struct EdgeInfo {
-        uint32_t count, a, b, tri;
+    struct Split {
+        uint32_t tri, a, b, c, p;
     };
+    const PointBuckets buckets(points);
+    EdgeCounts counts(points.size(), triangles);
+    std::vector<uint32_t> active(triangles.size());
+    std::iota(active.begin(), active.end(), 0u);
+    std::vector<uint8_t> marked;
+    std::vector<uint32_t> filed;   // order of filing of the open points, worked out on the first tie
+    std::vector<Split> splits;
     for (int passes = 0; passes < 16;) {
-        // Edges in order of first appearance, so that a pass is reproducible.
-        EdgeSlots slot(points.size(), triangles);
-        std::vector<EdgeInfo> edges;
-        edges.reserve(triangles.size() * 2);
-        for (uint32_t t = 0; t < triangles.size(); ++t)
+        marked.assign(triangles.size(), 0);
+        filed.clear();
+        auto filingOrder = [&](uint32_t v) {
+            if (filed.empty()) {
+                filed.assign(points.size(), kNone);
+                uint32_t next = 0;
+                for (const Triangle& t : triangles)
+                    for (int e = 0; e < 3; ++e)
+                        if (counts.count(t[e], t[(e + 1) % 3]) == 1)
+                            for (uint32_t u : {t[e], t[(e + 1) % 3]})
+                                if (filed[u] == kNone)
+                                    filed[u] = next++;
+            }
+            return filed[v];
+        };
+        splits.clear();
+        std::vector<uint32_t> touched;
+        for (const uint32_t t : active)
             for (int e = 0; e < 3; ++e) {
-                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3];
-                const auto [at, fresh] = slot.insert(a, b, uint32_t(edges.size()));
-                if (fresh)
-                    edges.push_back({0, a, b, t});
-                EdgeInfo& info = edges[at];
-                ++info.count;
-                info.a = a;
-                info.b = b;
-                info.tri = t;
-            }
-
-        std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
-        std::vector<uint8_t> onBoundary(points.size(), 0);
-        for (const EdgeInfo& e : edges) {
-            if (e.count != 1)
-                continue;
-            for (uint32_t v : {e.a, e.b}) {
-                if (onBoundary[v])
+                if (marked[t])
+                    break;
+                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3], c = triangles[t][(e + 2) % 3];
+                if (counts.count(a, b) != 1)
                     continue;
-                onBoundary[v] = 1;
-                buckets[{floorDiv(points[v].X, 1000), floorDiv(points[v].Y, 1000)}].push_back(v);
-            }
-        }
-
-        std::vector<uint8_t> marked(triangles.size(), 0);
-        std::vector<Triangle> queued;
-        std::vector<uint8_t> queuedKinds;
-        for (const EdgeInfo& e : edges) {
-            if (e.count != 1 || marked[e.tri])
-                continue;
-            Triangle tri = triangles[e.tri];
-            while (!(tri[0] == e.a && tri[1] == e.b))
-                std::rotate(tri.begin(), tri.begin() + 1, tri.end());
-            const uint32_t a = tri[0], b = tri[1], c = tri[2];
-            const Point64& pa = points[a];
-            const Point64& pb = points[b];
-            const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
-            const double len2 = dx * dx + dy * dy;
-            if (len2 <= 0)
-                continue;
-            uint32_t best = kNone;
-            double bestT = 0;
-            const int64_t bx0 = floorDiv(std::min(pa.X, pb.X), 1000), bx1 = floorDiv(std::max(pa.X, pb.X), 1000);
-            const int64_t by0 = floorDiv(std::min(pa.Y, pb.Y), 1000), by1 = floorDiv(std::max(pa.Y, pb.Y), 1000);
-            for (int64_t bx = bx0; bx <= bx1; ++bx)
-                for (int64_t by = by0; by <= by1; ++by) {
-                    auto it = buckets.find({bx, by});
-                    if (it == buckets.end())
-                        continue;
-                    for (uint32_t p : it->second) {
-                        if (p == a || p == b || p == c)
-                            continue;
-                        const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
-                        const double t = (px * dx + py * dy) / len2;
-                        if (!(t > 1e-9 && t < 0.999999999))
-                            continue;
-                        const double cr = cross2(px, py, dx, dy);
-                        if (cr * cr > 2.25 * len2)
-                            continue;
-                        if (best == kNone || t < bestT) {
-                            best = p;
-                            bestT = t;
-                        }
+                const Point64& pa = points[a];
+                const Point64& pb = points[b];
+                const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
+                const double len2 = dx * dx + dy * dy;
+                if (len2 <= 0)
+                    continue;
+                // The smallest t; on equal t the first in bucket order, and
+                // within a bucket the first filed.
+                uint32_t best = kNone, bestBucket = 0;
+                double bestT = 0;
+                buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
+                    if (!counts.open(p) || p == a || p == b || p == c)
+                        return;
+                    const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+                    const double t = (px * dx + py * dy) / len2;
+                    if (!(t > 1e-9 && t < 0.999999999))
+                        return;
+                    const double cr = cross2(px, py, dx, dy);
+                    if (cr * cr > 2.25 * len2)
+                        return;
+                    if (best == kNone || t < bestT ||
+                        (t == bestT && bucket == bestBucket && filingOrder(p) < filingOrder(best))) {
+                        best = p;
+                        bestT = t;
+                        bestBucket = bucket;
                     }
-                }
-            if (best == kNone)
-                continue;
-            if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c])) {
-                triangles[e.tri] = {a, best, c};
-                queued.push_back({best, b, c});
-                queuedKinds.push_back(kinds[e.tri]);
+                });
+                if (best == kNone)
+                    continue;
+                if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c]))
+                    splits.push_back({t, a, b, c, best});
+                marked[t] = 1;
+                touched.push_back(t);
             }
-            marked[e.tri] = 1;
-        }
-        if (queued.empty())
+        if (splits.empty())
             break;
-        triangles.insert(triangles.end(), queued.begin(), queued.end());
-        kinds.insert(kinds.end(), queuedKinds.begin(), queuedKinds.end());
+        // The triangles change only now: the pass saw them as they were.
+        active = std::move(touched);
+        for (const Split& s : splits) {
+            triangles[s.tri] = {s.a, s.p, s.c};
+            active.push_back(uint32_t(triangles.size()));
+            triangles.push_back({s.p, s.b, s.c});
+            const uint8_t kind = kinds[s.tri];
+            kinds.push_back(kind);
+            counts.add(s.a, s.b, -1);
+            counts.add(s.a, s.p, 1);
+            counts.add(s.p, s.c, 2);
+            counts.add(s.p, s.b, 1);
+        }
         ++passes;
     }
 }

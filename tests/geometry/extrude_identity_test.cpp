@@ -1,0 +1,243 @@
+// The fast extrusion against the frozen reference: every case must give the
+// same planar triangulation and the same mesh, bit for bit.
+#include "geometry/extrude.h"
+#include "geometry/extrude_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "extrude_reference.h"
+#include "extrude_same_mesh.h"
+#include "geometry/polygons.h"
+
+namespace cvl {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Path64 um(std::initializer_list<std::pair<int64_t, int64_t>> points)
+{
+    Path64 p;
+    for (auto [x, y] : points)
+        p.push_back({x, y});
+    return p;
+}
+
+Path64 rect(double x0, double y0, double x1, double y1)
+{
+    return rectPath(x0, y0, x1, y1)[0];
+}
+
+Path64 reversed(Path64 p)
+{
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+// Regular polygon, rotated by `turn` radians; r2 > 0 makes a star.
+Path64 polygon(double cx, double cy, double r, int n, double turn = 0.1, double r2 = 0)
+{
+    Path64 p;
+    for (int i = 0; i < n; ++i) {
+        const double a = turn + 2 * kPi * i / n;
+        const double rr = (r2 > 0 && i % 2) ? r2 : r;
+        p.push_back({std::llrint(1000 * (cx + rr * std::cos(a))), std::llrint(1000 * (cy + rr * std::sin(a)))});
+    }
+    return p;
+}
+
+// A wobbly blob from a fixed seed: many edges at all angles.
+Path64 blob(double cx, double cy, double r, int n, uint32_t seed)
+{
+    Path64 p;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const double rr = r * (0.7 + 0.3 * double(seed >> 8) / double(1u << 24));
+        const double a = 2 * kPi * i / n;
+        p.push_back({std::llrint(1000 * (cx + rr * std::cos(a))), std::llrint(1000 * (cy + rr * std::sin(a)))});
+    }
+    return p;
+}
+
+struct Case {
+    std::string name;
+    std::vector<LayerRegion> regions;
+    double skin = 0, cell = 8;
+    std::optional<Paths64> mask;
+    int fineDiv = 8;
+};
+
+// Grid lines of a region whose edges are not axis-parallel start at 137 um.
+constexpr int64_t kLine = 137;
+
+std::vector<Case> cases()
+{
+    const Paths64 square{rect(0, 0, 20, 20)};
+    const Paths64 ring{rect(0, 0, 40, 30), reversed(rect(6, 5, 30, 22))};
+    const Paths64 island{rect(0, 0, 50, 50), reversed(rect(5, 5, 45, 45)), rect(15, 15, 35, 35)};
+    const Paths64 disc{polygon(30, 20, 25, 90)};
+    const Paths64 rim = subtractPaths(disc, offsetPaths(disc, -4, true));
+    const Paths64 inner = subtractPaths(offsetPaths(disc, -4, true), offsetPaths(disc, -12, true));
+    // Corners exactly on grid lines of a cell 8 grid through 137 um.
+    const Paths64 onLines{um({{kLine + 8000, kLine + 8000},
+                              {kLine + 40000, kLine + 8000 + 333},
+                              {kLine + 32000, kLine + 32000},
+                              {kLine + 8000 + 1, kLine + 24000}})};
+    const Paths64 sliver{um({{0, 0}, {30000, 1}, {30000, 2}, {0, 1}}), rect(0, 10, 30, 10.001),
+                         um({{3000, 20000}, {27000, 29000}, {27000, 29001}})};
+    const Paths64 stars{polygon(20, 20, 18, 14, 0.05, 7), polygon(55, 22, 15, 22, 0.3, 9)};
+    const Paths64 blobs{blob(30, 30, 28, 400, 7), reversed(blob(30, 30, 10, 120, 11))};
+    const Paths64 left{rect(0, 0, 20, 30)};
+    const Paths64 right{rect(20, 0, 45, 30)};
+    const Paths64 slanted{um({{20000, 0}, {45000, 3000}, {43000, 30000}, {20000, 30000}})};
+    const Paths64 cover{rect(-5, -5, 100, 100)};
+
+    std::vector<Case> c;
+    c.push_back({"Square", {{square, 0}}, 0, 8, std::nullopt});
+    c.push_back({"SquareFine", {{square, 0}}, 0, 8, cover});
+    c.push_back({"SquareFineNotTiling", {{square, 0}}, 0, 8, cover, 3});
+    c.push_back({"RingClockwiseHole", {{ring, 0}}, 0, 6, std::nullopt});
+    c.push_back({"RingFineRim", {{ring, 0}}, 0, 8, Paths64{rect(-1, -1, 41, 4)}});
+    c.push_back({"IslandInAHole", {{island, 0}}, 0, 7, std::nullopt});
+    c.push_back({"DiscWithFinePerimeter", {{disc, 0}}, 0, 8, rim});
+    c.push_back({"WallsBesideFlanges", {{rim, 0}, {inner, 1}}, 2, 8, rim});
+    c.push_back({"FlangesAlone", {{inner, 1}}, 3, 8, rim, 7});
+    c.push_back({"CornersOnGridLines", {{onLines, 0}}, 0, 8, std::nullopt});
+    c.push_back({"CornersOnFineLines", {{onLines, 0}}, 0, 8, cover});
+    c.push_back({"SliversAMicrometreThin", {{sliver, 0}}, 0, 8, std::nullopt});
+    c.push_back({"SliversUnderAFineMask", {{sliver, 0}}, 0, 8, cover});
+    c.push_back({"Stars", {{stars, 0}}, 0, 5, Paths64{polygon(20, 20, 12, 40)}});
+    c.push_back({"BlobWithHole", {{blobs, 0}}, 0, 4, Paths64{rect(0, 0, 30, 60)}});
+    c.push_back({"TouchingWalls", {{left, 0}, {right, 1}}, 2, 8, std::nullopt});
+    c.push_back({"TouchingWallsSlanted", {{left, 0}, {slanted, 0}}, 0, 8, Paths64{rect(15, -1, 25, 31)}});
+    c.push_back({"OverlappingRegions", {{square, 0}, {Paths64{rect(10, 10, 30, 30)}, 1}}, 1.5, 8, std::nullopt});
+    c.push_back({"EmptyRegionBesideAFullOne", {{Paths64{}, 0}, {square, 1}}, 1, 8, std::nullopt});
+    return c;
+}
+
+// Heights that vary across the cells, and a top close to the bottom in
+// places so that the slabs meet.
+double bottomAt(double x, double y)
+{
+    return 0.02 * x - 0.01 * y + 0.3 * std::sin(0.1 * x);
+}
+double topAt(double x, double y)
+{
+    return bottomAt(x, y) + 4 + 0.08 * x + 0.05 * y;
+}
+
+class SameAsReference : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SameAsReference, PlanarTriangulationAndMeshAreIdentical)
+{
+    const Case& k = GetParam();
+    const PlanarTriangulation got = planLayers(k.regions, k.cell, k.mask, k.fineDiv);
+    const reference::PlanarTriangulation want = reference::planLayers(k.regions, k.cell, k.mask, k.fineDiv);
+    ASSERT_FALSE(want.triangles.empty());
+    EXPECT_EQ(got.points, want.points);
+    EXPECT_EQ(got.triangles, want.triangles);
+    EXPECT_EQ(got.kinds, want.kinds);
+
+    const Mesh mesh = extrudeLayers(k.regions, bottomAt, topAt, k.skin, k.cell, 0.3, k.mask, k.fineDiv);
+    EXPECT_TRUE(fixtures::sameMesh(
+        mesh, reference::extrudeLayers(k.regions, bottomAt, topAt, k.skin, k.cell, 0.3, k.mask, k.fineDiv)));
+
+    // Without the crack repair, as the rail band lifts its rings.
+    EXPECT_TRUE(fixtures::sameMesh(
+        liftTriangulation(want.points, want.triangles, want.kinds, bottomAt, topAt, k.skin, 0.05, false),
+        reference::liftTriangulation(want.points, want.triangles, want.kinds, bottomAt, topAt, k.skin, 0.05,
+                                     false)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SameAsReference, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+struct CrackCase {
+    std::string name;
+    std::vector<Point64> points;
+    std::vector<Triangle> triangles;
+    std::vector<uint8_t> kinds;
+};
+
+// Two open points at the same place along the open edge 0-1, in one bucket:
+// the one filed first (its triangle comes first) must win, whatever their
+// indices.
+std::vector<Point64> twoEqualCandidates()
+{
+    return {{0, 0}, {2000, 0}, {1000, -1000}, {1000, 1}, {1000, 0}, {1500, 3000}, {500, 3000}, {1600, 2000}, {400, 2000}};
+}
+
+std::vector<CrackCase> crackCases()
+{
+    std::vector<CrackCase> c;
+    // T-junctions on long and short edges, points just inside and just
+    // outside the 1.5 um band, splits that are refused, and splits that open
+    // new cracks for the next pass.
+    c.push_back({"ManyKinds",
+                 {{0, 0},
+                  {2000, 0},
+                  {1000, -1000},
+                  {1000, 1},
+                  {500, 1},
+                  {1500, -1},
+                  {1000, 2},
+                  {3000, 3000},
+                  {0, 3000},
+                  {1500, 0},
+                  {2500, 1500},
+                  {2000, 3001},
+                  {-4000, 0},
+                  {-2000, 1},
+                  {-2000, 0},
+                  {8000, 0},
+                  {8000, 16000},
+                  {4000, 8001},
+                  {4000, 7999}},
+                 {{1, 0, 2},
+                  {0, 4, 8},
+                  {4, 3, 8},
+                  {3, 9, 8},
+                  {9, 5, 1},
+                  {1, 7, 8},
+                  {9, 1, 7},
+                  {5, 10, 1},
+                  {12, 14, 0},
+                  {14, 13, 0},
+                  {15, 16, 7},
+                  {1, 15, 7},
+                  {16, 17, 7},
+                  {15, 18, 16},
+                  {13, 12, 8}},
+                 {0, 0, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1}});
+    c.push_back({"EqualCandidatesFiledInIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {3, 5, 6}, {4, 7, 8}}, {0, 0, 0}});
+    c.push_back({"EqualCandidatesFiledAgainstIndexOrder", twoEqualCandidates(), {{1, 0, 2}, {4, 7, 8}, {3, 5, 6}}, {0, 0, 0}});
+    // Point 3 ends open edges but starts none (its fan is not consistently
+    // wound): it is still an open point, and splits the edge below it.
+    c.push_back({"OpenPointOnlyWhereOpenEdgesEnd",
+                 {{0, 0}, {2000, 0}, {1000, -1000}, {1000, 1}, {1000, 3000}, {200, 2000}, {1800, 2000}},
+                 {{1, 0, 2}, {3, 4, 5}, {3, 4, 6}},
+                 {0, 0, 1}});
+    return c;
+}
+
+class RepairCracks : public ::testing::TestWithParam<CrackCase> {};
+
+TEST_P(RepairCracks, SplitsTheSameTrianglesAsTheReference)
+{
+    const CrackCase& k = GetParam();
+    std::vector<Triangle> gotT = k.triangles, wantT = k.triangles;
+    std::vector<uint8_t> gotK = k.kinds, wantK = k.kinds;
+    repairCracks(k.points, gotT, gotK);
+    reference::repairCracks(k.points, wantT, wantK);
+    EXPECT_GT(wantT.size(), k.triangles.size());
+    EXPECT_EQ(gotT, wantT);
+    EXPECT_EQ(gotK, wantK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepairCracks, ::testing::ValuesIn(crackCases()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace cvl
