@@ -614,6 +614,8 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     else
         cutters.insert(cutters.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
     cutters.insert(cutters.end(), holes.nearRail.begin(), holes.nearRail.end());
+    const std::vector<Solid> cuttersAfterJoin = cutters, clearHoles = early;
+    const size_t railParts = parts.size();
     lap(&PieceTimes::cut);
 
     // The holes clear of the rail come out of the walls alone, a far smaller
@@ -638,7 +640,36 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     std::vector<Solid> shells;
     std::optional<Solid> joined = uniteAllSolids(parts);
     lap(&PieceTimes::join);
-    if (joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false))) {
+    bool whole = joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false));
+    if (!whole && material.single && options.oneExtrusion) {
+        // The single extrusion can stay closed and yet fold onto itself
+        // where a flange meets a wall within a micrometre or two, and so can
+        // flange slivers that thin on their own: the booleans then refuse
+        // them. Walls and flanges as separate solids, the flanges opened
+        // more each time, are tried before the parts are kept apart.
+        std::vector<Solid> tryCutters = cuttersAfterJoin;
+        tryCutters.insert(tryCutters.end(), clearHoles.begin(), clearHoles.end());
+        for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
+            const Paths64 flanges =
+                sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
+            PieceMaterial apart = extrudePieceMaterial(piece.solid, flanges, structure.flangeHeight, shared.bottom,
+                                                       shared.top, fine, false);
+            std::optional<Solid> body2 = apart.loose.empty() ? uniteAllSolids(apart.solids) : std::nullopt;
+            if (!body2)
+                continue;
+            std::vector<Solid> tryParts(parts.begin(), parts.begin() + ptrdiff_t(railParts));
+            if (!isEmpty(*body2))
+                tryParts.push_back(std::move(*body2));
+            if (auto j = uniteAllSolids(tryParts);
+                j && (tryCutters.empty() || isEmpty(*j) || subtractCutters(*j, tryCutters, false))) {
+                joined = std::move(j);
+                whole = true;
+                break;
+            }
+        }
+        lap(&PieceTimes::join);
+    }
+    if (whole) {
         shells.push_back(std::move(*joined));
     } else {
         for (Solid part : parts) {

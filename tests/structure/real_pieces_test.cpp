@@ -113,21 +113,33 @@ TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
     }
 }
 
-// TomoLike's A03 at this cell has walls that touch themselves along an edge
-// a micrometre long: walls and flanges fell apart into overlapping shells.
-TEST(RealPieces, WallsTouchingThemselvesStillMakeOneExtrusion)
+// Pieces that once came out as overlapping shells at this cell: TomoLike's
+// A03, whose walls touch themselves along an edge a micrometre long, and
+// WitcherDaily's D03, whose single extrusion closed but folded onto itself
+// where a flange met a wall, so that the rail could not be joined to it, and
+// gh-60-winged-swallow's D02, whose flanges alone fold at a sliver.
+TEST(RealPieces, PiecesThatOnceFellApartAtFineCellsAreOneSolid)
 {
-    const auto r = realSplit("s3dx/TomoLike.s3dx", 30);
-    if (!r)
-        GTEST_SKIP() << "no test board";
-    const Piece* planned = pieceNamed(r->plan, "A03");
-    ASSERT_NE(planned, nullptr);
-    Piece piece = *planned;
-    PieceTimes times;
-    meshPiece(piece, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
-    EXPECT_EQ(times.separate, 0);
-    EXPECT_EQ(piece.openEdges, 0u);
-    EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
+    struct Case {
+        const char* board;
+        const char* piece;
+    } cases[] = {{"s3dx/TomoLike.s3dx", "A03"},
+                   {"s3dx/WitcherDaily.s3dx", "D03"},
+                   {"s3dx/gh-60-winged-swallow.s3dx", "D02"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " " + c.piece);
+        const auto r = realSplit(c.board, 30);
+        if (!r)
+            GTEST_SKIP() << "no test board";
+        const Piece* planned = pieceNamed(r->plan, c.piece);
+        ASSERT_NE(planned, nullptr);
+        Piece piece = *planned;
+        PieceTimes times;
+        meshPiece(piece, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
+        EXPECT_EQ(times.separate, 0);
+        EXPECT_EQ(piece.openEdges, 0u);
+        EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
+    }
 }
 
 TEST(RealPieces, PlanIsTheSameOnOneThreadAndOnMany)
