@@ -73,12 +73,11 @@ double readNumber(const char* s, const char* end, const char*& stop)
     return v;
 }
 
-std::string readWhole(const std::string& path)
+void openStl(const std::string& path, RegularFile& file)
 {
-    std::string data;
-    switch (readRegularFile(path, kMaxStlBytes, data)) {
+    switch (openRegularFile(path, kMaxStlBytes, file)) {
     case FileRead::Ok:
-        return data;
+        return;
     case FileRead::NotRegular:
         throw std::runtime_error("No se puede abrir el STL: " + path + " (no es un archivo normal)");
     case FileRead::TooLarge:
@@ -90,15 +89,26 @@ std::string readWhole(const std::string& path)
     throw std::runtime_error("No se puede abrir el STL: " + path);
 }
 
-// Each triangle written once: no zeroed array filled a second time.
-std::vector<Tri> readBinary(const std::string& data, uint32_t n)
+// Records are parsed as they are read, a block at a time: neither a copy of
+// the file nor a zeroed array is made, only the triangles themselves.
+std::vector<Tri> readBinary(RegularFile& file, uint32_t n, const std::string& path)
 {
+    constexpr size_t kBlockRecords = 16384;
     std::vector<Tri> tris;
     tris.reserve(n);
-    const char* rec = data.data() + kPrefixSize;
+    std::vector<char> block(kBlockRecords * kRecordSize);
     auto corner = [](const char* c) { return Vec3{readF32(c), readF32(c + 4), readF32(c + 8)}; };
-    for (uint32_t k = 0; k < n; ++k, rec += kRecordSize)
-        tris.push_back({corner(rec + 12), corner(rec + 24), corner(rec + 36)});
+    for (size_t left = n; left > 0;) {
+        const size_t count = std::min(left, kBlockRecords);
+        size_t got = 0;
+        if (!readFully(file, block.data(), count * kRecordSize, got))
+            throw std::runtime_error("No se puede abrir el STL: " + path);
+        if (got != count * kRecordSize)   // the file shrank while it was read
+            throw std::runtime_error("STL no válido: " + path);
+        for (const char* rec = block.data(); rec < block.data() + got; rec += kRecordSize)
+            tris.push_back({corner(rec + 12), corner(rec + 24), corner(rec + 36)});
+        left -= count;
+    }
     return tris;
 }
 
@@ -154,12 +164,24 @@ void writeRecord(char* rec, const Vec3& a, const Vec3& b, const Vec3& c)
 
 std::vector<Tri> readStl(const std::string& path)
 {
-    std::string data = readWhole(path);
-    if (data.size() >= kPrefixSize) {
-        uint64_t n = readU32(data.data() + kHeaderSize);
-        if (uint64_t(data.size()) == kPrefixSize + kRecordSize * n)
-            return readBinary(data, uint32_t(n));
+    RegularFile file;
+    openStl(path, file);
+    // Binary when the count in the prefix gives the file's size; text otherwise.
+    char prefix[kPrefixSize];
+    size_t got = 0;
+    if (!readFully(file, prefix, kPrefixSize, got))
+        throw std::runtime_error("No se puede abrir el STL: " + path);
+    if (got == kPrefixSize) {
+        const uint64_t n = readU32(prefix + kHeaderSize);
+        if (file.size == kPrefixSize + kRecordSize * n)
+            return readBinary(file, uint32_t(n), path);
     }
+    std::string data(prefix, got);
+    data.resize(size_t(std::max<uint64_t>(file.size, got)));
+    size_t rest = 0;
+    if (!readFully(file, data.data() + got, data.size() - got, rest))
+        throw std::runtime_error("No se puede abrir el STL: " + path);
+    data.resize(got + rest);
     return readText(data, path);
 }
 

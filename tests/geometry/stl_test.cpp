@@ -118,6 +118,32 @@ TEST_F(StlFiles, BinaryRoundTrip)
     }
 }
 
+// Large files are read a block of records at a time: every triangle of
+// several blocks and a part block comes back, in order.
+TEST_F(StlFiles, BinaryOfManyBlocksRoundTrips)
+{
+    Mesh m;
+    const uint32_t count = 40000;
+    for (uint32_t i = 0; i < count; ++i) {
+        const float x = float(i) * 0.25f;
+        m.vertices.push_back({x, 1, 2});
+        m.vertices.push_back({x + 1, float(i % 97), 3});
+        m.vertices.push_back({x, 5, float(i % 13)});
+        m.triangles.push_back({3 * i, 3 * i + 1, 3 * i + 2});
+    }
+    const std::string path = file("many.stl");
+    writeStl(path, m, "many");
+    const std::vector<Tri> tris = readStl(path);
+    ASSERT_EQ(tris.size(), size_t(count));
+    for (uint32_t i = 0; i < count; i += 997) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tris[i].a.x, m.vertices[3 * i].x);
+        EXPECT_EQ(tris[i].b.y, m.vertices[3 * i + 1].y);
+        EXPECT_EQ(tris[i].c.z, m.vertices[3 * i + 2].z);
+    }
+    EXPECT_EQ(tris.back().c.z, m.vertices.back().z);
+}
+
 TEST_F(StlFiles, WrittenRecordLayout)
 {
     Mesh m;
