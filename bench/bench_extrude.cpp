@@ -1,6 +1,4 @@
-// Layer extrusion of a real board, each case timed (median of three) with
-// the program's extrusion and with the frozen reference it must match bit
-// for bit:
+// Layer extrusion of a real board, each case timed (median of three):
 //   bench_extrude [board.stl] [cell=MM]
 // A wall region and a flange layer across the middle of the outline, each
 // with a fine rim, then the walls and flanges of every planned piece at the
@@ -10,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/geometry/extrude_reference.h"
 #include "../tests/import/piece_regions.h"
 #include "../tests/structure/piece_layers.h"
 #include "bench_common.h"
@@ -23,20 +20,16 @@ using bench::best;
 
 namespace {
 
-// Median of three runs of the program's extrusion and of the reference,
-// taken in turns so that both see the same load.
-template <class Now, class Before>
-void report(const char* what, Now&& now, Before&& before)
+// Median of three runs.
+template <class Extrude>
+void report(const char* what, Extrude&& extrude)
 {
     size_t triangles = 0;
-    std::vector<double> t, r;
-    for (int i = 0; i < 3; ++i) {
-        t.push_back(best(1, [&] { triangles = now().triangles.size(); }));
-        r.push_back(best(1, [&] { before(); }));
-    }
+    std::vector<double> t;
+    for (int i = 0; i < 3; ++i)
+        t.push_back(best(1, [&] { triangles = extrude().triangles.size(); }));
     std::sort(t.begin(), t.end());
-    std::sort(r.begin(), r.end());
-    std::printf("%-34s %8zu triangles  %.3f s (reference %.3f s)\n", what, triangles, t[1], r[1]);
+    std::printf("%-34s %8zu triangles  %.3f s\n", what, triangles, t[1]);
 }
 
 } // namespace
@@ -58,13 +51,10 @@ int main(int argc, char** argv)
     const auto& [board, params, bottom, top] = *skinned;
     const auto [piece, perimeter, walls, flanges] = fixtures::middlePiece(board.outline);
     const std::vector<LayerRegion> flangeLayer{LayerRegion{flanges, 1}};
-    report("whole outline, cell 6:", [&] { return extrudeRegion(board.outline, bottom, top, 6, 0.3, std::nullopt, 8); },
-           [&] { return reference::extrudeRegion(board.outline, bottom, top, 6, 0.3, std::nullopt, 8); });
-    report("piece wall, cell 8 fine 8:", [&] { return extrudeRegion(walls, bottom, top, 8, 0.3, perimeter, 8); },
-           [&] { return reference::extrudeRegion(walls, bottom, top, 8, 0.3, perimeter, 8); });
+    report("whole outline, cell 6:", [&] { return extrudeRegion(board.outline, bottom, top, 6, 0.3, std::nullopt, 8); });
+    report("piece wall, cell 8 fine 8:", [&] { return extrudeRegion(walls, bottom, top, 8, 0.3, perimeter, 8); });
     report("piece flanges, cell 8 fine 8:",
-           [&] { return extrudeLayers(flangeLayer, bottom, top, 8, 8, 0.3, perimeter, 8); },
-           [&] { return reference::extrudeLayers(flangeLayer, bottom, top, 8, 8, 0.3, perimeter, 8); });
+           [&] { return extrudeLayers(flangeLayer, bottom, top, 8, 8, 0.3, perimeter, 8); });
 
     if (!std::filesystem::exists(path))
         return 0;
@@ -86,7 +76,7 @@ int main(int argc, char** argv)
         }
         return sum;
     };
-    report("  all pieces:", [&] { return all([&](const auto& p) { return extrudeLayers(p.layers, lo, hi, 1.6, 8, 0.3, p.fine, 8); }); },
-           [&] { return all([&](const auto& p) { return reference::extrudeLayers(p.layers, lo, hi, 1.6, 8, 0.3, p.fine, 8); }); });
+    report("  all pieces:",
+           [&] { return all([&](const auto& p) { return extrudeLayers(p.layers, lo, hi, 1.6, 8, 0.3, p.fine, 8); }); });
     return 0;
 }

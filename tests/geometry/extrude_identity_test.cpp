@@ -1,14 +1,15 @@
-// The fast extrusion against the frozen reference: every case must give the
-// same planar triangulation and the same mesh, bit for bit.
+// The extrusion against the fingerprints recorded from it before it was made
+// faster: every case must give the same planar triangulation and the same
+// mesh, bit for bit.
 #include "geometry/extrude.h"
 #include "geometry/extrude_plan.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
-#include "extrude_reference.h"
 #include "extrude_same_mesh.h"
 #include "geometry/polygons.h"
 
@@ -117,6 +118,37 @@ std::vector<Case> cases()
     return c;
 }
 
+// Planar triangulation, mesh, and mesh lifted without the crack repair.
+struct Recorded {
+    uint64_t plan, mesh, lift;
+};
+
+const Recorded& recorded(const std::string& name)
+{
+    static const std::map<std::string, Recorded> table{
+        {"Square", {0xdcb9630d3a0a48b2ull, 0x61c7c809f478c1a5ull, 0x61c7c809f478c1a5ull}},
+        {"SquareFine", {0x67f8af39493a1fb7ull, 0x1b83f06f9a619f9aull, 0x1b83f06f9a619f9aull}},
+        {"SquareFineNotTiling", {0xd503837897756b01ull, 0xe25ea14c795745daull, 0xe25ea14c795745daull}},
+        {"RingClockwiseHole", {0x961c2493ffe09754ull, 0xcff29ee9db14f0feull, 0xcff29ee9db14f0feull}},
+        {"RingFineRim", {0xf087c76e4db9ead2ull, 0x6e9df585d91afebeull, 0x6046d374377b52bdull}},
+        {"IslandInAHole", {0x90d7b734bdbded68ull, 0xb912d88563878900ull, 0xb912d88563878900ull}},
+        {"DiscWithFinePerimeter", {0xa855b387ae9d7389ull, 0x576b45a8b0edac91ull, 0xd40751446fa7e5beull}},
+        {"WallsBesideFlanges", {0xd8238a78b751002dull, 0xc8b435e750741aa4ull, 0x7a93f7a0256d8228ull}},
+        {"FlangesAlone", {0x6e4870b3a2158b12ull, 0xf688b225936248a3ull, 0xdd7647a0951b1165ull}},
+        {"CornersOnGridLines", {0x4203260ed4840d0eull, 0x8c79ef66f0f4487dull, 0x8c79ef66f0f4487dull}},
+        {"CornersOnFineLines", {0xe9c1299535b2f829ull, 0xc55cf4b70bc35af0ull, 0xc55cf4b70bc35af0ull}},
+        {"SliversAMicrometreThin", {0x0983cd6664cc8a39ull, 0x5bba161304023c54ull, 0x5bba161304023c54ull}},
+        {"SliversUnderAFineMask", {0x7d7e777ef39b9e71ull, 0x2e9cf0cb8465df67ull, 0x06ff1023e49ac5bdull}},
+        {"Stars", {0x779ff669a9db9cefull, 0x37b23b572fe8c93bull, 0x4d3c3c72515ef691ull}},
+        {"BlobWithHole", {0xbed96f46b7df6378ull, 0xa88d9d0d2cf2efddull, 0x0183311f922690d2ull}},
+        {"TouchingWalls", {0xb146f1ab112553f8ull, 0xec6c393999c9beaeull, 0xec6c393999c9beaeull}},
+        {"TouchingWallsSlanted", {0x18c1863e16dbef1aull, 0x87ee10900a7d426cull, 0x2e252f1ec0fe1f7bull}},
+        {"OverlappingRegions", {0xa1cbd24475cc40f4ull, 0x960fa98017e4d677ull, 0x960fa98017e4d677ull}},
+        {"EmptyRegionBesideAFullOne", {0xb05bdb3192a58c92ull, 0xbe271e64bb9a4665ull, 0xbe271e64bb9a4665ull}},
+    };
+    return table.at(name);
+}
+
 // Heights that vary across the cells, and a top close to the bottom in
 // places so that the slabs meet.
 double bottomAt(double x, double y)
@@ -128,30 +160,24 @@ double topAt(double x, double y)
     return bottomAt(x, y) + 4 + 0.08 * x + 0.05 * y;
 }
 
-class SameAsReference : public ::testing::TestWithParam<Case> {};
+class SameAsRecorded : public ::testing::TestWithParam<Case> {};
 
-TEST_P(SameAsReference, PlanarTriangulationAndMeshAreIdentical)
+TEST_P(SameAsRecorded, PlanarTriangulationAndMeshKeepTheirFingerprints)
 {
     const Case& k = GetParam();
-    const PlanarTriangulation got = planLayers(k.regions, k.cell, k.mask, k.fineDiv);
-    const reference::PlanarTriangulation want = reference::planLayers(k.regions, k.cell, k.mask, k.fineDiv);
-    ASSERT_FALSE(want.triangles.empty());
-    EXPECT_EQ(got.points, want.points);
-    EXPECT_EQ(got.triangles, want.triangles);
-    EXPECT_EQ(got.kinds, want.kinds);
-
-    const Mesh mesh = extrudeLayers(k.regions, bottomAt, topAt, k.skin, k.cell, 0.3, k.mask, k.fineDiv);
-    EXPECT_TRUE(fixtures::sameMesh(
-        mesh, reference::extrudeLayers(k.regions, bottomAt, topAt, k.skin, k.cell, 0.3, k.mask, k.fineDiv)));
-
+    const Recorded& want = recorded(k.name);
+    const PlanarTriangulation plan = planLayers(k.regions, k.cell, k.mask, k.fineDiv);
+    ASSERT_FALSE(plan.triangles.empty());
+    EXPECT_EQ(fixtures::fingerprint(plan), want.plan);
+    EXPECT_EQ(fixtures::fingerprint(extrudeLayers(k.regions, bottomAt, topAt, k.skin, k.cell, 0.3, k.mask, k.fineDiv)),
+              want.mesh);
     // Without the crack repair, as the rail band lifts its rings.
-    EXPECT_TRUE(fixtures::sameMesh(
-        liftTriangulation(want.points, want.triangles, want.kinds, bottomAt, topAt, k.skin, 0.05, false),
-        reference::liftTriangulation(want.points, want.triangles, want.kinds, bottomAt, topAt, k.skin, 0.05,
-                                     false)));
+    EXPECT_EQ(fixtures::fingerprint(
+                  liftTriangulation(plan.points, plan.triangles, plan.kinds, bottomAt, topAt, k.skin, 0.05, false)),
+              want.lift);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SameAsReference, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(Cases, SameAsRecorded, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return info.param.name; });
 
 struct CrackCase {
@@ -159,6 +185,7 @@ struct CrackCase {
     std::vector<Point64> points;
     std::vector<Triangle> triangles;
     std::vector<uint8_t> kinds;
+    uint64_t repaired = 0;   // fingerprint of the triangles and kinds after the repair
 };
 
 // Two open points at the same place along the open edge 0-1, in one bucket:
@@ -219,21 +246,23 @@ std::vector<CrackCase> crackCases()
                  {{0, 0}, {2000, 0}, {1000, -1000}, {1000, 1}, {1000, 3000}, {200, 2000}, {1800, 2000}},
                  {{1, 0, 2}, {3, 4, 5}, {3, 4, 6}},
                  {0, 0, 1}});
+    c[0].repaired = 0x2b0cf261c005d605ull;
+    c[1].repaired = 0x4e14f8e8e7908e59ull;
+    c[2].repaired = 0x964f0e1281006d69ull;
+    c[3].repaired = 0xe7ce0933965a6888ull;
     return c;
 }
 
 class RepairCracks : public ::testing::TestWithParam<CrackCase> {};
 
-TEST_P(RepairCracks, SplitsTheSameTrianglesAsTheReference)
+TEST_P(RepairCracks, SplitsTheRecordedTriangles)
 {
     const CrackCase& k = GetParam();
-    std::vector<Triangle> gotT = k.triangles, wantT = k.triangles;
-    std::vector<uint8_t> gotK = k.kinds, wantK = k.kinds;
-    repairCracks(k.points, gotT, gotK);
-    reference::repairCracks(k.points, wantT, wantK);
-    EXPECT_GT(wantT.size(), k.triangles.size());
-    EXPECT_EQ(gotT, wantT);
-    EXPECT_EQ(gotK, wantK);
+    std::vector<Triangle> triangles = k.triangles;
+    std::vector<uint8_t> kinds = k.kinds;
+    repairCracks(k.points, triangles, kinds);
+    EXPECT_GT(triangles.size(), k.triangles.size());
+    EXPECT_EQ(fixtures::fingerprint(triangles, kinds), k.repaired);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RepairCracks, ::testing::ValuesIn(crackCases()),

@@ -1,31 +1,56 @@
-// Exact comparison of two extrusions: the same vertices in the same order
-// with the same bits, the same triangles in the same order.
+// Fingerprints of extrusion results: every bit of every point, vertex and
+// index, in order. The extrusion is held to the fingerprints recorded from
+// it before it was made faster, so that a faster one stays bit for bit the
+// same. They hold for this platform's floating point and C library.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "geometry/extrude.h"
+#include "geometry/extrude_plan.h"
 #include "geometry/records.h"
 
 namespace cvl::fixtures {
 
-inline ::testing::AssertionResult sameMesh(const Mesh& got, const Mesh& want)
+// FNV-1a over raw bytes.
+inline uint64_t addBytes(uint64_t h, const void* data, size_t size)
 {
-    if (got.vertices.size() != want.vertices.size() || got.triangles.size() != want.triangles.size())
-        return ::testing::AssertionFailure() << got.vertices.size() << " vertices and " << got.triangles.size()
-                                             << " triangles, expected " << want.vertices.size() << " and "
-                                             << want.triangles.size();
-    for (size_t i = 0; i < got.vertices.size(); ++i)
-        if (std::memcmp(&got.vertices[i], &want.vertices[i], sizeof(Vec3)) != 0)
-            return ::testing::AssertionFailure() << "vertex " << i << " is (" << got.vertices[i].x << ", "
-                                                 << got.vertices[i].y << ", " << got.vertices[i].z << "), expected ("
-                                                 << want.vertices[i].x << ", " << want.vertices[i].y << ", "
-                                                 << want.vertices[i].z << ")";
-    for (size_t i = 0; i < got.triangles.size(); ++i)
-        if (got.triangles[i] != want.triangles[i])
-            return ::testing::AssertionFailure() << "triangle " << i << " differs";
-    return ::testing::AssertionSuccess();
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+template <class T>
+uint64_t addAll(uint64_t h, const std::vector<T>& items)
+{
+    const uint64_t n = items.size();
+    h = addBytes(h, &n, sizeof n);
+    return items.empty() ? h : addBytes(h, items.data(), items.size() * sizeof(T));
+}
+
+inline uint64_t fingerprint(const Mesh& mesh)
+{
+    return addAll(addAll(1469598103934665603ull, mesh.vertices), mesh.triangles);
+}
+
+inline uint64_t fingerprint(const PlanarTriangulation& t)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const Point64& p : t.points) {
+        const int64_t xy[2] = {p.X, p.Y};
+        h = addBytes(h, xy, sizeof xy);
+    }
+    return addAll(addAll(h, t.triangles), t.kinds);
+}
+
+inline uint64_t fingerprint(const std::vector<Triangle>& triangles, const std::vector<uint8_t>& kinds)
+{
+    return addAll(addAll(1469598103934665603ull, triangles), kinds);
 }
 
 } // namespace cvl::fixtures

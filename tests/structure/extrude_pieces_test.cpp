@@ -1,11 +1,11 @@
-// The fast extrusion against the frozen reference on the regions of real
-// pieces: a real board's structure at the defaults, cut to two planned
-// pieces as the piece worker cuts it, must extrude to the same mesh.
+// The extrusion against the fingerprints recorded from it before it was made
+// faster, on the regions of real pieces: a real board's structure at the
+// defaults, cut to two planned pieces as the piece worker cuts it, must
+// extrude to the same mesh.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "../geometry/extrude_reference.h"
 #include "../geometry/extrude_same_mesh.h"
 #include "piece_layers.h"
 #include "geometry/extrude.h"
@@ -17,7 +17,7 @@
 namespace cvl {
 namespace {
 
-TEST(ExtrudePieces, RealPiecesGiveTheReferenceMesh)
+TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
 {
     const std::string path = std::string(CVL_TESTDATA) + "/stl/MyShortboard.stl";
     if (!std::filesystem::exists(path))
@@ -30,19 +30,21 @@ TEST(ExtrudePieces, RealPiecesGiveTheReferenceMesh)
     const HeightFn bottom = innerBottomFn(board, cfg.params), top = innerTopFn(board, cfg.params);
 
     // A piece at the tail and one in the middle, each at the usual grid and
-    // at another one.
-    for (const size_t at : {size_t(0), plan.pieces.size() / 2}) {
-        const Box2& rect = plan.pieces[at].rect;
-        SCOPED_TRACE(plan.pieces[at].name);
+    // at another one, and its walls alone.
+    struct Recorded {
+        size_t at;
+        uint64_t grid8, grid7, walls;
+    };
+    for (const Recorded& r : {Recorded{0, 0xa815c5f712899f4eull, 0x9735c878f0b5caafull, 0x9e53fa500f77c99aull},
+                              Recorded{plan.pieces.size() / 2, 0x34f12cf201efc51cull, 0x5de3c8d1d3fad5f6ull, 0xec6e9af850d22497ull}}) {
+        const Box2& rect = plan.pieces[r.at].rect;
+        SCOPED_TRACE(plan.pieces[r.at].name);
         const fixtures::PieceLayers p = fixtures::pieceLayers(s, rect);
         ASSERT_FALSE(p.layers[0].paths.empty());
-        for (const auto& [cell, div] : {std::pair{8.0, 8}, std::pair{7.0, 7}}) {
-            EXPECT_TRUE(fixtures::sameMesh(extrudeLayers(p.layers, bottom, top, 1.6, cell, 0.3, p.fine, div),
-                                           reference::extrudeLayers(p.layers, bottom, top, 1.6, cell, 0.3, p.fine, div)));
-        }
+        EXPECT_EQ(fixtures::fingerprint(extrudeLayers(p.layers, bottom, top, 1.6, 8, 0.3, p.fine, 8)), r.grid8);
+        EXPECT_EQ(fixtures::fingerprint(extrudeLayers(p.layers, bottom, top, 1.6, 7, 0.3, p.fine, 7)), r.grid7);
         const Paths64 walls = fixtures::clipTo(s.walls, rect);
-        EXPECT_TRUE(fixtures::sameMesh(extrudeRegion(walls, bottom, top, 8, 0.3, p.fine, 8),
-                                       reference::extrudeRegion(walls, bottom, top, 8, 0.3, p.fine, 8)));
+        EXPECT_EQ(fixtures::fingerprint(extrudeRegion(walls, bottom, top, 8, 0.3, p.fine, 8)), r.walls);
     }
 }
 
