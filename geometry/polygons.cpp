@@ -48,6 +48,23 @@ double lineDistanceSq(const Point64& p, const Point64& a, const Point64& b)
     return cross * cross / len2;
 }
 
+// Bounds of a path that has at least one point.
+struct Extent {
+    cInt minX, maxX, minY, maxY;
+};
+
+Extent extentOf(const Path64& p)
+{
+    Extent e{p[0].X, p[0].X, p[0].Y, p[0].Y};
+    for (const Point64& q : p) {
+        e.minX = std::min(e.minX, q.X);
+        e.maxX = std::max(e.maxX, q.X);
+        e.minY = std::min(e.minY, q.Y);
+        e.maxY = std::max(e.maxY, q.Y);
+    }
+    return e;
+}
+
 } // namespace
 
 int64_t toUnits(double mm) { return std::llrint(mm * kUnitsPerMm); }
@@ -154,14 +171,8 @@ Paths64 pathsMeeting(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, i
     Paths64 out;
     for (const Path64& p : paths) {
         if (p.empty()) continue;
-        cInt minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y;
-        for (const Point64& q : p) {
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-        if (maxX >= x0 && minX <= x1 && maxY >= y0 && minY <= y1) out.push_back(p);
+        const Extent e = extentOf(p);
+        if (e.maxX >= x0 && e.minX <= x1 && e.maxY >= y0 && e.minY <= y1) out.push_back(p);
     }
     return out;
 }
@@ -175,18 +186,12 @@ Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64
     const Path64 rect{{cInt(x0), cInt(y0)}, {cInt(x1), cInt(y0)}, {cInt(x1), cInt(y1)}, {cInt(x0), cInt(y1)}};
     for (const Path64& p : paths) {
         if (p.size() < 3) continue;
-        cInt minX = p[0].X, maxX = p[0].X, minY = p[0].Y, maxY = p[0].Y;
-        for (const Point64& q : p) {
-            minX = std::min(minX, q.X);
-            maxX = std::max(maxX, q.X);
-            minY = std::min(minY, q.Y);
-            maxY = std::max(maxY, q.Y);
-        }
-        if (minX >= x0 && maxX <= x1 && minY >= y0 && maxY <= y1) {
+        const Extent e = extentOf(p);
+        if (e.minX >= x0 && e.maxX <= x1 && e.minY >= y0 && e.maxY <= y1) {
             out.push_back(p);
             continue;
         }
-        if (maxX <= x0 || minX >= x1 || maxY <= y0 || minY >= y1) continue;
+        if (e.maxX <= x0 || e.minX >= x1 || e.maxY <= y0 || e.minY >= y1) continue;
         Clipper c(ioPreserveCollinear);
         c.AddPath(p, ptSubject, true);
         c.AddPath(rect, ptClip, true);
