@@ -166,6 +166,12 @@ bool subtractCutters(Solid& piece, const std::vector<Solid>& cutters, bool oneBy
     return ok;
 }
 
+// Whether a join worked and every cutter came out of it in one operation.
+bool cutWhole(std::optional<Solid>& joined, const std::vector<Solid>& cutters)
+{
+    return joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false));
+}
+
 std::string truncated(double v)
 {
     return std::to_string(static_cast<long long>(v));
@@ -614,7 +620,6 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     else
         cutters.insert(cutters.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
     cutters.insert(cutters.end(), holes.nearRail.begin(), holes.nearRail.end());
-    const std::vector<Solid> cuttersAfterJoin = cutters, clearHoles = early;
     const size_t railParts = parts.size();
     lap(&PieceTimes::cut);
 
@@ -622,9 +627,9 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     // solid than walls and rail together.
     std::optional<Solid> body = uniteAllSolids(material.solids);
     lap(&PieceTimes::join);
-    if (body && !isEmpty(*body) && !early.empty() && subtractCutters(*body, early, false))
-        early.clear();
-    cutters.insert(cutters.end(), early.begin(), early.end());
+    const bool earlyCut = body && !isEmpty(*body) && !early.empty() && subtractCutters(*body, early, false);
+    if (!earlyCut)
+        cutters.insert(cutters.end(), early.begin(), early.end());
     if (body) {
         material.solids.clear();
         if (!isEmpty(*body))
@@ -640,15 +645,17 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     std::vector<Solid> shells;
     std::optional<Solid> joined = uniteAllSolids(parts);
     lap(&PieceTimes::join);
-    bool whole = joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false));
+    bool whole = cutWhole(joined, cutters);
     if (!whole && material.single && options.oneExtrusion) {
         // The single extrusion can stay closed and yet fold onto itself
         // where a flange meets a wall within a micrometre or two, and so can
         // flange slivers that thin on their own: the booleans then refuse
         // them. Walls and flanges as separate solids, the flanges opened
         // more each time, are tried before the parts are kept apart.
-        std::vector<Solid> tryCutters = cuttersAfterJoin;
-        tryCutters.insert(tryCutters.end(), clearHoles.begin(), clearHoles.end());
+        // The rebuilt walls have not lost the early holes.
+        std::vector<Solid> tryCutters = cutters;
+        if (earlyCut)
+            tryCutters.insert(tryCutters.end(), early.begin(), early.end());
         for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
             const Paths64 flanges =
                 sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
@@ -660,8 +667,7 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
             std::vector<Solid> tryParts(parts.begin(), parts.begin() + ptrdiff_t(railParts));
             if (!isEmpty(*body2))
                 tryParts.push_back(std::move(*body2));
-            if (auto j = uniteAllSolids(tryParts);
-                j && (tryCutters.empty() || isEmpty(*j) || subtractCutters(*j, tryCutters, false))) {
+            if (auto j = uniteAllSolids(tryParts); cutWhole(j, tryCutters)) {
                 joined = std::move(j);
                 whole = true;
                 break;
