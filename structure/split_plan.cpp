@@ -1,4 +1,5 @@
 #include "structure/split_plan.h"
+#include "structure/split_plan_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,53 +117,55 @@ void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, doub
 {
     const Box2 reach{x0, rail.y0, x1, rail.y1};
     RailBounds sum{box, zlo, zhi};
-    const size_t indexed = rail.shortSpans.size() + rail.longSpans.size();
-    if (indexed != rail.triangles.size()) {   // made by hand: no index
-        for (const auto& tri : rail.triangles)
-            addClippedTriangle(tri, reach, sum.box, sum.zlo, sum.zhi);
-    } else {
-        // A triangle wholly inside x0..x1 is cut by the band alone, which was
-        // done once; one outside adds nothing; only those across x0 or x1
-        // are cut here.
-        auto add = [&](const RailSpan& s) {
-            if (s.x1 < x0 || s.x0 > x1)
-                return;
-            if (s.x0 >= x0 && s.x1 <= x1)
-                joinBounds(sum, s.inBand);
-            else
-                addClippedTriangle(rail.triangles[s.triangle], reach, sum.box, sum.zlo, sum.zhi);
-        };
-        for (const RailSpan& s : rail.longSpans)
-            add(s);
-        const auto& spans = rail.shortSpans;
-        auto firstFrom = [&](double x) {
-            return size_t(std::lower_bound(spans.begin(), spans.end(), x,
-                                           [](const RailSpan& s, double v) { return s.x0 < v; }) -
-                          spans.begin());
-        };
-        auto firstPast = [&](double x) {
-            return size_t(std::upper_bound(spans.begin(), spans.end(), x,
-                                           [](double v, const RailSpan& s) { return v < s.x0; }) -
-                          spans.begin());
-        };
-        const size_t lo = firstFrom(x0 - ColumnRail::kShortSpan), a = firstFrom(x0);
-        const size_t hi = firstPast(x1), b = std::max(a, firstPast(x1 - ColumnRail::kShortSpan));
-        for (size_t i = lo; i < a; ++i)
-            add(spans[i]);
-        for (size_t i = b; i < hi; ++i)
-            add(spans[i]);
-        // Those starting in x0 .. x1 - kShortSpan end before x1.
-        const size_t n = spans.size();
-        for (size_t l = a + n, r = b + n; l < r; l /= 2, r /= 2) {
-            if (l & 1)
-                joinBounds(sum, rail.tree[l++]);
-            if (r & 1)
-                joinBounds(sum, rail.tree[--r]);
-        }
+    // A triangle wholly inside x0..x1 is cut by the band alone, which was
+    // done once; one outside adds nothing; only those across x0 or x1
+    // are cut here.
+    auto add = [&](const RailSpan& s) {
+        if (s.x1 < x0 || s.x0 > x1)
+            return;
+        if (s.x0 >= x0 && s.x1 <= x1)
+            joinBounds(sum, s.inBand);
+        else
+            addClippedTriangle(rail.triangles[s.triangle], reach, sum.box, sum.zlo, sum.zhi);
+    };
+    for (const RailSpan& s : rail.longSpans)
+        add(s);
+    const auto& spans = rail.shortSpans;
+    auto firstFrom = [&](double x) {
+        return size_t(std::lower_bound(spans.begin(), spans.end(), x,
+                                       [](const RailSpan& s, double v) { return s.x0 < v; }) -
+                      spans.begin());
+    };
+    auto firstPast = [&](double x) {
+        return size_t(std::upper_bound(spans.begin(), spans.end(), x,
+                                       [](double v, const RailSpan& s) { return v < s.x0; }) -
+                      spans.begin());
+    };
+    const size_t lo = firstFrom(x0 - ColumnRail::kShortSpan), a = firstFrom(x0);
+    const size_t hi = firstPast(x1), b = std::max(a, firstPast(x1 - ColumnRail::kShortSpan));
+    for (size_t i = lo; i < a; ++i)
+        add(spans[i]);
+    for (size_t i = b; i < hi; ++i)
+        add(spans[i]);
+    // Those starting in x0 .. x1 - kShortSpan end before x1.
+    const size_t n = spans.size();
+    for (size_t l = a + n, r = b + n; l < r; l /= 2, r /= 2) {
+        if (l & 1)
+            joinBounds(sum, rail.tree[l++]);
+        if (r & 1)
+            joinBounds(sum, rail.tree[--r]);
     }
     box = sum.box;
     zlo = sum.zlo;
     zhi = sum.zhi;
+}
+
+void internal::addColumnRailByCutting(const ColumnRail& rail, double x0, double x1, Box2& box, double& zlo,
+                                      double& zhi)
+{
+    const Box2 reach{x0, rail.y0, x1, rail.y1};
+    for (const auto& tri : rail.triangles)
+        addClippedTriangle(tri, reach, box, zlo, zhi);
 }
 
 int columnCount(double side, double width, bool centerSplit)
@@ -256,8 +259,8 @@ std::pair<int, int> cellRange(double lo, double hi, double origin, double cell, 
 
 } // namespace
 
-std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
-                                               const StructureParams& params)
+std::pair<double, double> internal::structureHeightRange(const Board& board, const Box2& rect,
+                                                         const StructureParams& params)
 {
     if (!hasGrid(board))
         return {0, 0};

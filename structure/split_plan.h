@@ -75,13 +75,11 @@ std::vector<double> columnCutsFor(double width, int columns, bool centerSplit,
 std::string columnLetters(int column);
 std::string pieceName(int column, int row);
 
-// Lowest inner bottom and highest inner top over the grid points of a rectangle
-// (mm) where the structure has room; {0, 0} when none has.
-std::pair<double, double> structureHeightRange(const Board& board, const Box2& rect,
-                                               const StructureParams& params);
-// The same ranges for many rectangles: per grid row, the lowest bottom and
-// highest top over blocks of kBlock cells and over runs of 2^level blocks,
-// so that a row costs two lookups and at most 2 * kBlock cells.
+// Lowest inner bottom and highest inner top over the grid points of many
+// rectangles (mm) where the structure has room: per grid row, the lowest
+// bottom and highest top over blocks of kBlock cells and over runs of
+// 2^level blocks, so that a row costs two lookups and at most 2 * kBlock
+// cells.
 struct HeightRanges {
     static constexpr int kBlock = 32;
     const Board* board = nullptr;
@@ -91,6 +89,7 @@ struct HeightRanges {
 };
 // Keeps a pointer to `board`, which must outlive it.
 HeightRanges heightRanges(const Board& board, const StructureParams& params);
+// {0, 0} when no point of `rect` has room.
 std::pair<double, double> structureHeightRange(const HeightRanges& heights, const Box2& rect);
 
 // Everything a piece cut at `rect` holds, the rail included, against the bed.

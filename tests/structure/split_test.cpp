@@ -17,6 +17,7 @@
 #include "structure/build_structure.h"
 #include "structure/split.h"
 #include "structure/split_plan.h"
+#include "structure/split_plan_internal.h"
 #include "structure_fixtures.h"
 
 using namespace cvl;
@@ -167,10 +168,6 @@ TEST(ColumnRailIndex, GivesTheSameBoundsAsCuttingEveryTriangle)
     const ColumnRail indexed = columnRail(rail, 0, 100);
     ASSERT_FALSE(indexed.longSpans.empty());
     ASSERT_FALSE(indexed.shortSpans.empty());
-    ColumnRail plain;
-    plain.triangles = indexed.triangles;
-    plain.y0 = indexed.y0;
-    plain.y1 = indexed.y1;
 
     std::vector<std::pair<double, double>> cuts{{-100, 2000}, {400, 410}, {500, 500}, {700, 650}};
     for (int k = 0; k < 300; ++k) {
@@ -182,7 +179,7 @@ TEST(ColumnRailIndex, GivesTheSameBoundsAsCuttingEveryTriangle)
         Box2 fast, slow;
         double zlo1 = 1e300, zhi1 = -1e300, zlo2 = 1e300, zhi2 = -1e300;
         addColumnRail(indexed, x0, x1, fast, zlo1, zhi1);
-        addColumnRail(plain, x0, x1, slow, zlo2, zhi2);
+        internal::addColumnRailByCutting(indexed, x0, x1, slow, zlo2, zhi2);
         SCOPED_TRACE(std::to_string(x0) + " .. " + std::to_string(x1));
         EXPECT_EQ(fast.x0, slow.x0);
         EXPECT_EQ(fast.x1, slow.x1);
@@ -218,7 +215,7 @@ TEST(HeightRanges, GiveTheSameRangeAsVisitingEveryCell)
                 rects.push_back({x, -120 + x / 20, x + w, 150 - x / 30});
         for (const Box2& r : rects) {
             SCOPED_TRACE(std::to_string(r.x0) + ", " + std::to_string(r.y0) + " .. " + std::to_string(r.x1));
-            EXPECT_EQ(structureHeightRange(heights, r), structureHeightRange(board, r, params));
+            EXPECT_EQ(structureHeightRange(heights, r), internal::structureHeightRange(board, r, params));
         }
     }
 }
