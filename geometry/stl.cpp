@@ -73,6 +73,11 @@ double readNumber(const char* s, const char* end, const char*& stop)
     return v;
 }
 
+std::runtime_error cannotOpen(const std::string& path)
+{
+    return std::runtime_error("No se puede abrir el STL: " + path);
+}
+
 void openStl(const std::string& path, RegularFile& file)
 {
     switch (openRegularFile(path, kMaxStlBytes, file)) {
@@ -86,7 +91,7 @@ void openStl(const std::string& path, RegularFile& file)
     case FileRead::CannotOpen:
         break;
     }
-    throw std::runtime_error("No se puede abrir el STL: " + path);
+    throw cannotOpen(path);
 }
 
 // Records are parsed as they are read, a block at a time: neither a copy of
@@ -102,7 +107,7 @@ std::vector<Tri> readBinary(RegularFile& file, uint32_t n, const std::string& pa
         const size_t count = std::min(left, kBlockRecords);
         size_t got = 0;
         if (!readFully(file, block.data(), count * kRecordSize, got))
-            throw std::runtime_error("No se puede abrir el STL: " + path);
+            throw cannotOpen(path);
         if (got != count * kRecordSize)   // the file shrank while it was read
             throw std::runtime_error("STL no válido: " + path);
         for (const char* rec = block.data(); rec < block.data() + got; rec += kRecordSize)
@@ -170,7 +175,7 @@ std::vector<Tri> readStl(const std::string& path)
     char prefix[kPrefixSize];
     size_t got = 0;
     if (!readFully(file, prefix, kPrefixSize, got))
-        throw std::runtime_error("No se puede abrir el STL: " + path);
+        throw cannotOpen(path);
     if (got == kPrefixSize) {
         const uint64_t n = readU32(prefix + kHeaderSize);
         if (file.size == kPrefixSize + kRecordSize * n)
@@ -180,7 +185,7 @@ std::vector<Tri> readStl(const std::string& path)
     data.resize(size_t(std::max<uint64_t>(file.size, got)));
     size_t rest = 0;
     if (!readFully(file, data.data() + got, data.size() - got, rest))
-        throw std::runtime_error("No se puede abrir el STL: " + path);
+        throw cannotOpen(path);
     data.resize(got + rest);
     return readText(data, path);
 }
