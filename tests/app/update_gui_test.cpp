@@ -96,6 +96,14 @@ protected:
         ::setenv("NO_PROXY", "127.0.0.1", 1);
     }
     void TearDown() override { ::unsetenv("CVL_UPDATE_URL"); }
+    // settings.ini as a check that demanded version `min` left it.
+    static void storeBlock(const std::string& min)
+    {
+        Settings s;
+        s.blockMin = min;
+        fs::create_directories(settingsFile().parent_path());
+        ASSERT_TRUE(writeSettingsFile(settingsFile(), s));
+    }
 };
 
 TEST_F(UpdateInProgram, ANewerVersionIsLoggedOnceAndADemandedBlockHoldsAtTheNextStart)
@@ -123,10 +131,7 @@ TEST_F(UpdateInProgram, ANewerVersionIsLoggedOnceAndADemandedBlockHoldsAtTheNext
 
 TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
 {
-    Settings s;
-    s.blockMin = "1.0.1";
-    fs::create_directories(settingsFile().parent_path());
-    ASSERT_TRUE(writeSettingsFile(settingsFile(), s));
+    ASSERT_NO_FATAL_FAILURE(storeBlock("1.0.1"));
     test::TempDir dir;
 
     const RunSeen shot = runUntilChecked({"--shot", dir.file("x.bmp")}, false);
@@ -141,10 +146,7 @@ TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
 
 TEST_F(UpdateInProgram, AJobStartedUnderTheBlockRunsToItsEndBehindTheModal)
 {
-    Settings s;
-    s.blockMin = "1.0.1";
-    fs::create_directories(settingsFile().parent_path());
-    ASSERT_TRUE(writeSettingsFile(settingsFile(), s));
+    ASSERT_NO_FATAL_FAILURE(storeBlock("1.0.1"));
     test::TempDir dir;
     const std::string board = dir.file("board.stl");
     writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
