@@ -34,7 +34,6 @@ constexpr LibraryLicence libraries[] = {
 };
 
 constexpr const char* author = "Corvel Studio";
-const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
 const ImVec4 upToDateColour{0.45f, 0.85f, 0.55f, 1};
 const ImVec4 newerColour{1, 0.78f, 0.35f, 1};
 const ImVec4 failedColour{1, 0.55f, 0.45f, 1};
@@ -70,11 +69,7 @@ void sameLineIfFits(const char* label)
 
 void drawTitle()
 {
-    if (headingFont) ImGui::PushFont(headingFont);
-    ImGui::TextColored(brandColour, "Corvel");
-    ImGui::SameLine();
-    ImGui::TextDisabled("Studio");
-    if (headingFont) ImGui::PopFont();
+    brandTitle();
     ImGui::Text("%s %s", translate("Versión"), programVersion);
     ImGui::Dummy(ImVec2(0, 4));
     greyText(translate("Creado por"));

@@ -16,7 +16,6 @@ namespace cvl {
 
 namespace {
 
-const ImVec4 titleColour(0.35f, 0.85f, 0.82f, 1);
 const ImVec4 noticeColour(1, 0.78f, 0.35f, 1);
 const ImVec4 greyColour(0.6f, 0.6f, 0.6f, 1);
 // Space kept right of the language combo besides the manual button.
@@ -24,11 +23,7 @@ constexpr float languageGap = 90;
 
 void drawTitle()
 {
-    if (headingFont) ImGui::PushFont(headingFont);
-    ImGui::TextColored(titleColour, "Corvel");
-    ImGui::SameLine();
-    ImGui::TextDisabled("Studio");
-    if (headingFont) ImGui::PopFont();
+    brandTitle();
     ImGui::TextColored(greyColour, "%s", translate("Estructuras imprimibles para tablas"));
 }
 

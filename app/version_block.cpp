@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/translate.h"
+#include "app/widgets.h"
 
 namespace cvl {
 
@@ -11,22 +12,12 @@ namespace {
 
 constexpr float popupWidth = 560;
 const ImVec2 buttonSize{200, 34};
-const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
 const ImVec4 webButtonColour{0.18f, 0.55f, 0.52f, 1};
 constexpr ImGuiWindowFlags popupFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                         ImGuiWindowFlags_NoSavedSettings;
 constexpr const char* builtInBlockMessage =
     "Esta versión de Corvel Studio ha dejado de funcionar. Descarga la versión nueva en la web.";
-
-void drawHeading()
-{
-    if (headingFont) ImGui::PushFont(headingFont);
-    ImGui::TextColored(brandColour, "Corvel");
-    ImGui::SameLine();
-    ImGui::TextDisabled("Studio %s", programVersion);
-    if (headingFont) ImGui::PopFont();
-}
 
 } // namespace
 
@@ -58,7 +49,7 @@ void App::drawBlockedPopup()
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(popupWidth, 0));
     if (!ImGui::BeginPopupModal("###blocked", nullptr, popupFlags)) return;
-    drawHeading();
+    brandTitle(programVersion);
     ImGui::Separator();
     ImGui::Spacing();
 

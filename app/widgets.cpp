@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/app.h"
 #include "app/translate.h"
 
 namespace cvl {
@@ -13,6 +14,19 @@ namespace cvl {
 namespace {
 // Hover delay before a tooltip shows, in seconds.
 constexpr float tooltipDelay = 0.15f;
+const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
+}
+
+void brandTitle(const char* version)
+{
+    if (headingFont) ImGui::PushFont(headingFont);
+    ImGui::TextColored(brandColour, "Corvel");
+    ImGui::SameLine();
+    if (version)
+        ImGui::TextDisabled("Studio %s", version);
+    else
+        ImGui::TextDisabled("Studio");
+    if (headingFont) ImGui::PopFont();
 }
 
 std::string comboPreview(const std::string& key, const std::vector<ComboItem>& items)

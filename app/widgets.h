@@ -25,6 +25,10 @@ struct ButtonPairLayout {
 };
 ButtonPairLayout buttonPairLayout(const char* labelA, const char* labelB);
 
+// "Corvel Studio" in the heading font, "Corvel" in the brand's colour;
+// `version`, when given, follows "Studio".
+void brandTitle(const char* version = nullptr);
+
 // A small space, then a separator line carrying the translated title.
 void sectionHeading(const char* spanishTitle);
 
