@@ -72,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
               {{1, 1}, {3, 1}, {3, 3}, {1, 3}},
               {{6, 1}, {8, 1}, {8, 3}, {6, 3}}},
              14, 32.0},
+        // The polygon clipper leaves such holes: the shared stretch bounds
+        // nothing, and the hole is a notch.
+        Case{"HoleTouchingTheOuterRingAlongAnEdge",
+             {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 0}, {2, 2}, {3, 0}}}, 5, 14.0},
         Case{"TooFewPoints", {{{0, 0}, {1, 0}}}, 0, 0.0},
         Case{"AllCollinear", {{{0, 0}, {1, 0}, {2, 0}}}, 0, 0.0},
         Case{"Empty", {}, 0, 0.0}),
