@@ -4,6 +4,7 @@
 
 #include "app/key_check.h"
 #include "app/translate.h"
+#include "jobs/config_keys.h"
 #include "structure/catalogue.h"
 
 namespace cvl {
@@ -20,17 +21,6 @@ auto& cellRef(Box& box, FinCell cell)
     case FinCell::Cant: return box.cant;
     }
     return box.x;
-}
-
-// The box as the fin key reads it: x, y, toe, cant, length, width, depth, radius.
-std::string finKeyText(const FinBox& b)
-{
-    std::string t;
-    for (double v : {b.x, b.y, b.toe, b.cant, b.length, b.width, b.depth, b.radius}) {
-        if (!t.empty()) t += ',';
-        t += exactNumberText(v);
-    }
-    return t;
 }
 
 } // namespace
@@ -76,7 +66,7 @@ bool applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, s
     double& target = cellRef(shownBoxes[row], cell);
     if (target == value) return false;
     target = value;
-    if (!configAccepts(JobConfig{}, "fin", finKeyText(shownBoxes[row]))) return false;
+    if (!configAccepts(JobConfig{}, "fin", finValueText(shownBoxes[row], formatNumberExact))) return false;
     params.customFins = std::move(shownBoxes);
     return true;
 }

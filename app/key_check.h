@@ -8,9 +8,6 @@
 
 namespace cvl {
 
-// The shortest text that reads back as exactly `v` (C locale).
-std::string exactNumberText(double v);
-
 // True when setConfigValue(copy of config, key, value) takes the value.
 bool configAccepts(const JobConfig& config, const std::string& key, const std::string& value);
 

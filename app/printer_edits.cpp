@@ -34,7 +34,7 @@ std::vector<ComboItem> makePresetItems()
 
 std::string bedText(const std::array<double, 3>& bed)
 {
-    return exactNumberText(bed[0]) + "x" + exactNumberText(bed[1]) + "x" + exactNumberText(bed[2]);
+    return bedValueText(bed[0], bed[1], bed[2], formatNumberExact);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ bool applyMarginEdit(SplitParams& split, double margin)
     const double m = clampedDragValue(margin, split.margin, marginMin, marginMax);
     JobConfig scratch;
     scratch.split = split;
-    if (m == split.margin || !configAccepts(scratch, "margin", exactNumberText(m)))
+    if (m == split.margin || !configAccepts(scratch, "margin", formatNumberExact(m)))
         return false;
     split.margin = m;
     return true;

@@ -102,7 +102,7 @@ std::string listText(const std::vector<double>& values)
 
 std::string bedText(const PrinterPreset& p)
 {
-    return formatNumber(p.bedX) + "x" + formatNumber(p.bedY) + "x" + formatNumber(p.bedZ);
+    return bedValueText(p.bedX, p.bedY, p.bedZ, formatNumber);
 }
 
 std::string noBed(const std::string& key, const std::string& value, const PrinterPreset& p,
@@ -482,6 +482,22 @@ std::string formatNumberExact(double v)
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+std::string finValueText(const FinBox& box, std::string (*number)(double))
+{
+    std::string text;
+    for (double v : {box.x, box.y, box.toe, box.cant, box.length, box.width, box.depth, box.radius}) {
+        if (!text.empty())
+            text += ',';
+        text += number(v);
+    }
+    return text;
+}
+
+std::string bedValueText(double x, double y, double z, std::string (*number)(double))
+{
+    return number(x) + "x" + number(y) + "x" + number(z);
 }
 
 std::string formatNumber(double v)

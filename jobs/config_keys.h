@@ -51,6 +51,11 @@ std::string formatNumber(double v);
 // The shortest text that reads back as exactly `v`, point as separator.
 std::string formatNumberExact(double v);
 
+// The values of the `fin` and `bed` keys, each number written by `number`
+// (formatNumber in files, formatNumberExact where a panel checks an edit).
+std::string finValueText(const FinBox& box, std::string (*number)(double));
+std::string bedValueText(double x, double y, double z, std::string (*number)(double));
+
 // Without leading and trailing " \t\r\n".
 std::string trim(std::string_view text);
 

@@ -119,7 +119,7 @@ std::string bedAndMarginLines(const SplitParams& split)
     const bool exact = leavesUsableBed(p, split.margin) && !leavesUsableBed(asRead, rounded(split.margin));
     std::string (*number)(double) = exact ? formatNumberExact : formatNumber;
     std::string text;
-    addLine(text, "bed", number(p.bedX) + "x" + number(p.bedY) + "x" + number(p.bedZ));
+    addLine(text, "bed", bedValueText(p.bedX, p.bedY, p.bedZ, number));
     if (p.name != "custom")
         addLine(text, "printer", p.name);
     addLine(text, "margin", number(split.margin));
@@ -215,15 +215,8 @@ std::string configText(const JobConfig& config)
     addLine(text, "flip_up", config.load.flip_up ? "yes" : "no");
     addLine(text, "flip_nose", config.load.flip_nose ? "yes" : "no");
     addStructureLines(text, config);
-    for (const FinBox& b : config.params.customFins) {
-        std::string v;
-        for (double x : {b.x, b.y, b.toe, b.cant, b.length, b.width, b.depth, b.radius}) {
-            if (!v.empty())
-                v += ',';
-            v += formatNumber(x);
-        }
-        addLine(text, "fin", v);
-    }
+    for (const FinBox& b : config.params.customFins)
+        addLine(text, "fin", finValueText(b, formatNumber));
     text += bedAndMarginLines(config.split);
     addLine(text, "center_split", config.split.center_split ? "yes" : "no");
     addLine(text, "density", formatNumber(config.split.density));
