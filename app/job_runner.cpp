@@ -116,8 +116,7 @@ void App::takeJobResult()
     current = std::move(taken);
     if (reloaded) {
         buildDisplayList(boardDrawable, boardMesh(current->board));
-        distance = framingDistance(current->board.length);
-        panX = panY = 0;
+        resetFraming();
     }
     const auto& pieces = current->split.pieces;
     std::vector<const Mesh*> meshes;

@@ -1,7 +1,6 @@
 #include "app/screenshot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include <GL/gl.h>
@@ -10,6 +9,7 @@
 #include "app/app.h"
 #include "app/bmp_file.h"
 #include "app/layout.h"
+#include "app/log_line.h"
 #include "app/shot_schedule.h"
 #include "app/translate.h"
 
@@ -43,23 +43,8 @@ std::string lastErrorLine(App& app)
 {
     std::lock_guard<std::mutex> lock(app.mutex);
     for (auto it = app.logLines.rbegin(); it != app.logLines.rend(); ++it)
-        if (it->rfind("Error", 0) == 0) return *it;
+        if (isErrorLine(*it)) return *it;
     return "";
-}
-
-// Six numbers "yaw,pitch,distance,x,y,z"; a field that does not parse, or
-// is not finite, is 0.
-void applyCameraText(App& app, const std::string& text)
-{
-    float v[6] = {0, 0, 0, 0, 0, 0};
-    std::sscanf(text.c_str(), "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
-    for (float& x : v)
-        if (!std::isfinite(x)) x = 0;
-    app.yaw = v[0];
-    app.pitch = v[1];
-    app.distance = v[2];
-    app.target = {v[3], v[4], v[5]};
-    app.customTarget = true;
 }
 
 void setUpView(App& app, const CommandLine& options)
@@ -76,7 +61,14 @@ void setUpView(App& app, const CommandLine& options)
         app.bedView = true;
     }
     app.showBoard = options.showBoard;
-    if (!options.cam.empty()) applyCameraText(app, options.cam);
+    if (!options.cam.empty()) {
+        const std::array<float, 6>& v = options.camValues;
+        app.yaw = v[0];
+        app.pitch = v[1];
+        app.distance = v[2];
+        app.target = {v[3], v[4], v[5]};
+        app.customTarget = true;
+    }
     if (!options.focus.empty()) bringPanelToFront(options.focus.c_str());
 }
 
