@@ -8,38 +8,13 @@
 #include <optional>
 #include <string_view>
 
+#include "app/integer_text.h"
 #include "app/translate.h"
 #include "jobs/config_keys.h"
 
 namespace cvl {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Blanks, an optional sign and digits from `pos`; saturates instead of
-// overflowing. With `needDigits` a text without digits is no number (as
-// scanf's %d); without, it reads as 0 (as atol).
-std::optional<long long> scanInteger(std::string_view s, size_t& pos, bool needDigits)
-{
-    size_t i = pos;
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    const size_t firstDigit = i;
-    long long n = 0;
-    for (; i < s.size() && isDigit(s[i]); ++i)
-        n = std::min(n * 10 + (s[i] - '0'), 1'000'000'000'000LL);
-    if (i == firstDigit) {
-        if (needDigits) return std::nullopt;
-        return 0;
-    }
-    pos = i;
-    return negative ? -n : n;
-}
 
 // A real number as strtod reads it from `pos` (C locale); nullopt when
 // nothing parses.

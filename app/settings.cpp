@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/integer_text.h"
 #include "geometry/atomic_file.h"
 #include "geometry/file_read.h"
 
@@ -24,20 +25,11 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// atol's reading: blanks, an optional sign, digits up to the first other
-// character, 0 without digits. Saturates instead of overflowing.
+// atol's reading: 0 without digits.
 long long leadingInteger(std::string_view v)
 {
-    size_t i = 0;
-    while (i < v.size() && (v[i] == ' ' || (v[i] >= '\t' && v[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < v.size() && (v[i] == '+' || v[i] == '-'))
-        negative = v[i++] == '-';
-    long long n = 0;
-    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
-        n = std::min(n * 10 + (v[i] - '0'), 1'000'000'000'000LL);
-    return negative ? -n : n;
+    size_t pos = 0;
+    return *scanInteger(v, pos, false);
 }
 
 void applyLine(std::string_view line, Settings& s)
