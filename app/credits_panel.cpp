@@ -94,10 +94,14 @@ void drawLibraries()
         }
         ImGui::EndTable();
     }
-    std::error_code ec;
-    const std::filesystem::path licences = std::filesystem::path(executableDir()) / "licencias";
-    if (std::filesystem::is_directory(licences, ec) && ImGui::Button(translate("Ver licencias")))
-        shellOpen(licences.string());
+    // Installed with the program: looked for once, not on every frame.
+    static const std::string licences = [] {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::path(executableDir()) / "licencias";
+        return std::filesystem::is_directory(dir, ec) ? dir.string() : std::string();
+    }();
+    if (!licences.empty() && ImGui::Button(translate("Ver licencias")))
+        shellOpen(licences);
 }
 
 } // namespace
