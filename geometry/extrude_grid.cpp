@@ -327,31 +327,6 @@ size_t exactSlot(const Point64& p, size_t mask)
     return size_t(h ^ (h >> 32)) & mask;
 }
 
-// The index of p among the points, appended when new; the table stays at
-// most half full.
-uint32_t weldExact(WeldTable& table, const Point64& p)
-{
-    constexpr uint32_t kFree = ~0u;
-    if (2 * (table.points.size() + 1) > table.exact.size()) {
-        table.exact.assign(std::max<size_t>(64, 4 * table.exact.size()), kFree);
-        const size_t mask = table.exact.size() - 1;
-        for (uint32_t i = 0; i < table.points.size(); ++i) {
-            size_t s = exactSlot(table.points[i], mask);
-            while (table.exact[s] != kFree)
-                s = (s + 1) & mask;
-            table.exact[s] = i;
-        }
-    }
-    const size_t mask = table.exact.size() - 1;
-    size_t s = exactSlot(p, mask);
-    for (; table.exact[s] != kFree; s = (s + 1) & mask)
-        if (table.points[table.exact[s]] == p)
-            return table.exact[s];
-    table.exact[s] = uint32_t(table.points.size());
-    table.points.push_back(p);
-    return table.exact[s];
-}
-
 } // namespace
 
 std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t margin)
@@ -421,26 +396,29 @@ std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& fr, int64_t 
     return cover;
 }
 
+// The index of p among the points, appended when new; the table stays at
+// most half full.
 uint32_t weldPoint(WeldTable& table, const Point64& p)
 {
-    if (table.tolerance == 0)
-        return weldExact(table, p);
-    const int64_t bx = floorDiv(p.X, table.bucketSize), by = floorDiv(p.Y, table.bucketSize);
-    for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            auto it = table.buckets.find({bx + dx, by + dy});
-            if (it == table.buckets.end())
-                continue;
-            for (uint32_t i : it->second) {
-                const Point64& q = table.points[i];
-                if (std::llabs(q.X - p.X) <= table.tolerance && std::llabs(q.Y - p.Y) <= table.tolerance)
-                    return i;
-            }
+    constexpr uint32_t kFree = ~0u;
+    if (2 * (table.points.size() + 1) > table.exact.size()) {
+        table.exact.assign(std::max<size_t>(64, 4 * table.exact.size()), kFree);
+        const size_t mask = table.exact.size() - 1;
+        for (uint32_t i = 0; i < table.points.size(); ++i) {
+            size_t s = exactSlot(table.points[i], mask);
+            while (table.exact[s] != kFree)
+                s = (s + 1) & mask;
+            table.exact[s] = i;
         }
-    const uint32_t index = uint32_t(table.points.size());
+    }
+    const size_t mask = table.exact.size() - 1;
+    size_t s = exactSlot(p, mask);
+    for (; table.exact[s] != kFree; s = (s + 1) & mask)
+        if (table.points[table.exact[s]] == p)
+            return table.exact[s];
+    table.exact[s] = uint32_t(table.points.size());
     table.points.push_back(p);
-    table.buckets[{bx, by}].push_back(index);
-    return index;
+    return table.exact[s];
 }
 
 int64_t gridPhase(const std::vector<Paths64>& regions, bool vertical, int64_t period)
@@ -675,8 +653,6 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
         };
 
     WeldTable table;
-    table.tolerance = 0;
-    table.bucketSize = 1;
     for (size_t r = 0; r < regions.size(); ++r) {
         const uint8_t kind = regions[r].kind;
         Paths64 dense = densifyAtGridLines(cleaned[r], gx, gy, c, f, nullptr);

@@ -38,14 +38,10 @@ struct WeldBucketHash {
     }
 };
 
+// Points numbered by first use; only equal points weld.
 struct WeldTable {
-    int64_t tolerance = 0;      // micrometres, in x and in y
-    int64_t bucketSize = 1;     // micrometres
     std::vector<Point64> points;
-    std::unordered_map<WeldBucket, std::vector<uint32_t>, WeldBucketHash> buckets;
-    // With tolerance 0 only equal points weld: an open-addressed set of the
-    // point indices (~0u free) takes the place of the buckets.
-    std::vector<uint32_t> exact;
+    std::vector<uint32_t> exact;   // open-addressed set of point indices, ~0u free
 };
 
 struct PlanarTriangulation {
@@ -71,8 +67,7 @@ enum class Cover : uint8_t { Outside, Inside, Cut };
 // wholly inside or outside, so it needs no clip.
 std::vector<Cover> gridCover(const Paths64& paths, const GridFrame& frame, int64_t margin);
 
-// Index of p in the table, stored as a new point when none lies within the
-// tolerance.
+// Index of p in the table, stored as a new point when it is not there yet.
 uint32_t weldPoint(WeldTable& table, const Point64& p);
 
 // Offset of the lines of the given period that keeps every axis-parallel

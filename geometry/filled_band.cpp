@@ -76,8 +76,6 @@ PlanarTriangulation planGridInside(const Paths64& loops, const GridFrame& fr)
     const int64_t c = fr.c;
     const std::vector<Cover> cover = gridCover(loops, fr, 0);
     WeldTable table;
-    table.tolerance = 0;
-    table.bucketSize = 1;
     std::vector<int32_t> cutsBefore(size_t(fr.nx) + 1);
     for (int32_t j = 0; j < fr.ny; ++j) {
         const int64_t y = fr.gy + j * c;
