@@ -253,11 +253,12 @@ Board loadBoard(const std::string& path, const LoadOptions& options)
     }
 
     b.length = L;
-    double w = 0;
-    forCorners(b, [&](Vec3& v) { w = std::max(w, 2 * std::fabs(v.y)); });
+    double w = 0, thickness = 0;
+    forCorners(b, [&](Vec3& v) {
+        w = std::max(w, 2 * std::fabs(v.y));
+        thickness = std::max(thickness, v.z);
+    });
     b.width = w;
-    double thickness = 0;
-    forCorners(b, [&](Vec3& v) { thickness = std::max(thickness, v.z); });
     checkBoardSize(L, w, thickness, path);
 
     measureBoard(b, options.res);
