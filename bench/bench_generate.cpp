@@ -1,8 +1,8 @@
 // Generation of a real board at the default parameters: structure, planning
 // and the solid of every piece, with 8 and with 2 workers, and peak memory.
 //   bench_generate [board.stl] [workers ...] [cell=MM]
-// CVL_BENCH_NO_PROFILE skips the one-thread profile. With CVL_BENCH_COMPARE set, every piece is also built the old way (walls
-// and flanges as separate solids, every hole cut after the rail) and compared.
+// CVL_BENCH_NO_PROFILE skips the one-thread profile. With CVL_BENCH_COMPARE set, every piece is also built the old way (the
+// rail's share joined to the walls by a boolean) and compared.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 
 #include "bench_common.h"
+#include "geometry/polygons.h"
 #include "structure/build_structure.h"
 #include "structure/piece_solid.h"
 #include "structure/split.h"
@@ -47,10 +48,11 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
     auto t = Clock::now();
     SharedSolids shared = makeSharedSolids(board, s, cfg.params, warnings);
     const auto tCut = Clock::now();
-    cutRailShares(shared, plan.pieces, 1);
+    if (!railLiftedWithWalls(shared))
+        cutRailShares(shared, plan.pieces, 1);
     const double tShares = since(tCut);
     const double tShared = since(t);
-    const PieceOptions ways[2] = {{}, {false, false, false}};
+    const PieceOptions ways[2] = {{}, {true, true, true, false}};
     Totals totals[2];
     double worst = 0;
     for (int w = 0; w < (compare ? 2 : 1); ++w) {
@@ -63,8 +65,12 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
             else {
                 const double diff = copy.volume - p.volume;
                 worst = std::max(worst, std::abs(diff) / std::max(1e-9, copy.volume));
-                std::printf("    %s: %.3f cm3 now, %.3f before (%+.4f), open %llu now, %llu before\n",
-                            p.name.c_str(), p.volume, copy.volume, -diff, (unsigned long long)p.openEdges,
+                // Lifted with the rail, walls and flanges reach the skins: 0.01 mm more at each.
+                const double flangeOnly = pathsAreaMm2(subtractPaths(p.flanges, p.solid));
+                const double grown = (pathsAreaMm2(p.solid) + flangeOnly) * 0.02 / 1000;
+                std::printf("    %s: %.3f cm3 now, %.3f before (%+.4f, of which walls and flanges on the skins %+.4f), "
+                            "open %llu now, %llu before\n",
+                            p.name.c_str(), p.volume, copy.volume, -diff, grown, (unsigned long long)p.openEdges,
                             (unsigned long long)copy.openEdges);
             }
         }
@@ -74,10 +80,11 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
         const PieceTimes& x = totals[w].times;
         std::printf("  one thread%s: shared solids %.2fs, pieces %.2fs = regions %.2fs + extrusion %.2fs + "
                     "join %.2fs + cavities and holes %.2fs + placing %.2fs\n",
-                    w ? " (old way: separate solids, holes after the rail)" : "", tShared, totals[w].seconds,
+                    w ? " (old way: the rail joined by a boolean)" : "", tShared, totals[w].seconds,
                     x.regions, x.extrude, x.join, x.cut, x.place);
         std::printf("  walls and flanges as separate solids (fallback): %d of %zu pieces\n", x.separate,
                     plan.pieces.size());
+        std::printf("  rail joined by a boolean (fallback): %d of %zu pieces\n", x.railJoined, plan.pieces.size());
     }
     std::printf("  rail cut into the pieces' shares once: %.2fs of the shared solids\n", tShares);
     if (compare)

@@ -634,6 +634,35 @@ std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<dou
     return rings;
 }
 
+RailBandArea railBandArea(const Paths64& outline, double width, size_t strips)
+{
+    RailBandArea area;
+    if (outline.empty() || !(width > 0))
+        return area;
+    // Every ring is made from ring 0 alone, so these are the band's own: the
+    // first ones, then the one at the full width.
+    const std::vector<double> all = railBandOffsets(width);
+    const size_t s = std::min(strips, all.size() - 2);   // all ends with the width
+    std::vector<double> offsets(all.begin(), all.begin() + ptrdiff_t(s) + 1);
+    offsets.push_back(width);
+    const std::vector<Paths64> rings = railBandRings(outline, offsets);
+    size_t empty = rings.size();   // the first ring without a loop, if any
+    for (size_t k = 0; k < rings.size(); ++k)
+        if (rings[k].empty()) {
+            empty = k;
+            break;
+        }
+    if (empty == 0)
+        return area;
+    const size_t top = std::min(empty - 1, s);
+    for (size_t k = 0; k < top; ++k)
+        area.strips.push_back(subtractPaths(rings[k], rings[k + 1]));
+    area.outer = subtractPaths(rings[0], rings[top]);
+    // Where the ring at the full width has loops, the band leaves its inside open.
+    area.rest = empty == s + 2 ? subtractPaths(rings[s], rings[s + 1]) : rings[top];
+    return area;
+}
+
 PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::vector<double>& offsets)
 {
     PlanarTriangulation plan;

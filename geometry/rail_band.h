@@ -19,6 +19,17 @@ Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, 
 std::vector<double> railBandOffsets(double width);
 std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<double>& offsets);
 PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::vector<double>& offsets);
+// The plan-view area meshRailBand covers (ring 0 less the inside of the ring
+// at the full width, or all of ring 0 where that ring has no loop), as the
+// strips between its first rings and the rest. The heights change fastest
+// near the outline: whoever lifts the area as strips samples them along the
+// same rings as the band.
+struct RailBandArea {
+    std::vector<Paths64> strips;   // ring k less ring k + 1, outermost first
+    Paths64 outer;                 // all the strips together
+    Paths64 rest;
+};
+RailBandArea railBandArea(const Paths64& outline, double width, size_t strips);
 
 // The planar triangulation shared by all strips of one band: a position is
 // stored once, so neighbouring strips meet on the same vertex indices.

@@ -198,6 +198,9 @@ struct Structure {
     double railWidth = 0;
     bool railFailed = false;
     bool railCutFromBoard = false;
+    // The rail is the band of `region`, `railWidth` wide, between the inner
+    // skins: whoever lifts that band again gets the same rail.
+    bool railIsBand = false;
     std::vector<FinBox> finBoxes;
     std::vector<Plug> plugs;
     Paths64 footprints;

@@ -159,6 +159,7 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     RailMesh rail = railJob.get();
     s.railMesh = std::move(rail.mesh);
     s.railCutFromBoard = rail.cutFromBoard;
+    s.railIsBand = !rail.cutFromBoard && !rail.failed && !s.railMesh.triangles.empty();
     if (rail.failed) {
         s.railWidth = 0;
         s.railFailed = true;

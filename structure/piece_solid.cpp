@@ -15,6 +15,7 @@
 #include "geometry/mesh_ops.h"
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
+#include "geometry/rail_band.h"
 #include "geometry/written_mesh.h"
 #include "import/board_queries.h"
 #include "structure/split_plan.h"
@@ -39,6 +40,9 @@ constexpr double kSlivers[] = {0.005, 0.02, 0.05};
 constexpr double kCrumbMm2 = 0.01;
 // Slits and spikes of the walls narrower than twice this are mended (mm).
 constexpr double kMendMm = 0.003;
+// Rings of the rail band lifted as strips of their own, so that the rail's
+// steep outer edge is sampled along them as in the band.
+constexpr size_t kRailStrips = 2;
 
 
 Paths64 opened(const Paths64& paths, double d)
@@ -172,6 +176,28 @@ bool cutWhole(std::optional<Solid>& joined, const std::vector<Solid>& cutters)
     return joined && (cutters.empty() || isEmpty(*joined) || subtractCutters(*joined, cutters, false));
 }
 
+// Seconds per stage of one piece, added to the caller's totals.
+struct StageClock {
+    PieceTimes* times;
+    std::chrono::steady_clock::time_point mark = std::chrono::steady_clock::now();
+
+    void lap(double PieceTimes::*stage)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (times)
+            times->*stage += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    }
+};
+
+// A piece's solids: one shell when every join and cut worked, else its
+// parts apart; meshes that never closed are kept loose.
+struct PieceShells {
+    std::vector<Solid> shells;
+    std::vector<Mesh> loose;
+    bool cutOk = true;
+};
+
 std::string truncated(double v)
 {
     return std::to_string(static_cast<long long>(v));
@@ -203,6 +229,8 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
         Solid s = meshToSolid(rail, &ok);
         if (ok) {
             sh.rail = std::move(s);
+            if (structure.railIsBand && structure.railWidth > 0)
+                sh.railBand = railBandArea(structure.region, structure.railWidth, kRailStrips);
         } else {
             warnings.push_back("El canto no forma una malla cerrada: se exporta sin unir.");
             sh.looseRail = rail;
@@ -234,6 +262,11 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
     sh.holeArea = subtractPaths(offsetPaths(structure.inner, -(params.hole_d / 2 + 3), true),
                                 offsetPaths(structure.footprints, params.hole_d / 2 + 2, true));
     return sh;
+}
+
+bool railLiftedWithWalls(const SharedSolids& shared)
+{
+    return !shared.railBand.rest.empty() && shared.looseRail.triangles.empty();
 }
 
 void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads)
@@ -393,8 +426,16 @@ std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
 
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
-                                   const std::optional<Paths64>& fine, bool together)
+                                   const std::optional<Paths64>& fine, bool together,
+                                   const std::vector<Paths64>* railStrips)
 {
+    const bool onSkins = railStrips != nullptr;
+    auto withStrips = [&](std::vector<LayerRegion> layers) {
+        if (railStrips)
+            for (const Paths64& strip : *railStrips)
+                layers.push_back(LayerRegion{strip, 0});
+        return layers;
+    };
     // Walls and flanges stay a hair inside the skins, each by its own amount
     // when they are separate solids: faces lying on one another (the rail's
     // deck and bottom, the walls' top and bottom) make the join slow and
@@ -418,8 +459,10 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
             const Paths64 beside = subtractPaths(flanges, w);
             auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
                 bool ok = false;
-                Solid s = meshToSolid(extrude({LayerRegion{w, 0}, LayerRegion{layer, 1}}, flangeHeight, kWallInset, g),
-                                      &ok);
+                Solid s = meshToSolid(
+                    extrude(withStrips({LayerRegion{w, 0}, LayerRegion{layer, 1}}), flangeHeight,
+                            onSkins ? 0 : kWallInset, g),
+                    &ok);
                 if (ok) {
                     m.single = true;
                     if (!isEmpty(s))
@@ -459,6 +502,9 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
             return m;
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
+        // Solids on the skins would meet face to face in a union.
+        if (onSkins)
+            return m;
     }
     auto add = [&](const std::vector<LayerRegion>& layers, double skin, double inset) {
         for (const ExtrusionGrid& g : kGrids) {
@@ -475,7 +521,7 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         }
     };
     if (!walls.empty())
-        add({LayerRegion{walls, 0}}, 0, kWallInset);
+        add(withStrips({LayerRegion{walls, 0}}), 0, onSkins ? 0 : kWallInset);
     if (!flanges.empty())
         add({LayerRegion{flanges, 1}}, flangeHeight, kFlangeInset);
     return m;
@@ -542,41 +588,22 @@ Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1)
     return out;
 }
 
-std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
-                                   const StructureParams& params, const SplitParams& split,
-                                   const SharedSolids& shared, PieceTimes* times, const PieceOptions& options)
+namespace {
+
+// The rail's share, the walls and the flanges as separate solids united by
+// booleans, then the cavities and holes cut: the way for every piece whose
+// rail is not the band, and for any piece the single lift does not close.
+PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, const SharedSolids& shared,
+                             const std::vector<Solid>& cavities, PieceHoles holes, const PieceOptions& options,
+                             StageClock& clock)
 {
-    auto mark = std::chrono::steady_clock::now();
-    auto lap = [&](double PieceTimes::*stage) {
-        const auto now = std::chrono::steady_clock::now();
-        if (times)
-            times->*stage += std::chrono::duration<double>(now - mark).count();
-        mark = now;
-    };
-    std::vector<std::string> warnings;
-    const Box2& rect = piece.rect;
     const Box2& ext = piece.extRect;
-    const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
-
-    // Plan-view regions.
-    const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
-    const Paths64 seamBand =
-        intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
-                       pathsMeeting(within, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1), toUnits(rect.y1)));
-    piece.solid = dropSmallPaths(opened(unitePaths(clipToBox(structure.walls, rect), seamBand), 0.05), 1.0);
-    piece.flanges.clear();
-    if (!structure.flanges.empty())
-        piece.flanges = dropSmallPaths(
-            opened(subtractPaths(clipToBox(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
-            1.0);
-
     // The perimeter only matters where the piece's cells lie.
-    const Box2 near{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20};
-    const std::optional<Paths64> fine = clipToBox(structure.perimeter, near);
-    lap(&PieceTimes::regions);
-
+    const Box2& rect = piece.rect;
+    const std::optional<Paths64> fine =
+        clipToBox(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
+    PieceShells out;
     std::vector<Solid> parts;
-    std::vector<Mesh> loose;
     const auto share = options.railShares ? shared.railShares.find(piece.name) : shared.railShares.end();
     if (share != shared.railShares.end() && share->second.ok) {
         if (!isEmpty(share->second.solid))
@@ -588,32 +615,23 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         } else {
             Mesh m = clipMeshToBox(solidToMesh(shared.rail), ext.x0, ext.y0, ext.x1, ext.y1);
             if (!m.triangles.empty())
-                loose.push_back(std::move(m));
+                out.loose.push_back(std::move(m));
         }
     }
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, fine, options.oneExtrusion);
-    if (times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
-        ++times->separate;
+    if (clock.times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
+        ++clock.times->separate;
     for (Mesh& m : material.loose)
-        loose.push_back(std::move(m));
+        out.loose.push_back(std::move(m));
     if (!shared.looseRail.triangles.empty()) {
         Mesh m = clipMeshToBox(shared.looseRail, ext.x0, ext.y0, ext.x1, ext.y1);
         if (!m.triangles.empty())
-            loose.push_back(std::move(m));
+            out.loose.push_back(std::move(m));
     }
-    lap(&PieceTimes::extrude);
+    clock.lap(&PieceTimes::extrude);
 
-    std::vector<Solid> cutters;
-    for (const Solid& c : shared.cutters) {
-        if (auto k = clipSolid(c, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
-            if (!isEmpty(*k))
-                cutters.push_back(std::move(*k));
-        } else {
-            cutters.push_back(c);
-        }
-    }
-    PieceHoles holes = pieceHoleSets(rect, structure, params, split, shared);
+    std::vector<Solid> cutters = cavities;
     std::vector<Solid> early;
     if (options.holesBeforeRail)
         early = std::move(holes.clearOfRail);
@@ -621,12 +639,12 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         cutters.insert(cutters.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
     cutters.insert(cutters.end(), holes.nearRail.begin(), holes.nearRail.end());
     const size_t railParts = parts.size();
-    lap(&PieceTimes::cut);
+    clock.lap(&PieceTimes::cut);
 
     // The holes clear of the rail come out of the walls alone, a far smaller
     // solid than walls and rail together.
     std::optional<Solid> body = uniteAllSolids(material.solids);
-    lap(&PieceTimes::join);
+    clock.lap(&PieceTimes::join);
     const bool earlyCut = body && !isEmpty(*body) && !early.empty() && subtractCutters(*body, early, false);
     if (!earlyCut)
         cutters.insert(cutters.end(), early.begin(), early.end());
@@ -637,14 +655,12 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     }
     for (Solid& s : material.solids)
         parts.push_back(std::move(s));
-    lap(&PieceTimes::cut);
+    clock.lap(&PieceTimes::cut);
 
     // One solid when the join and the cut work; otherwise every part is cut
     // on its own and kept as a separate shell, counted as not joined.
-    bool cutOk = true;
-    std::vector<Solid> shells;
     std::optional<Solid> joined = uniteAllSolids(parts);
-    lap(&PieceTimes::join);
+    clock.lap(&PieceTimes::join);
     bool whole = cutWhole(joined, cutters);
     if (!whole && material.single && options.oneExtrusion) {
         // The single extrusion can stay closed and yet fold onto itself
@@ -673,22 +689,107 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
                 break;
             }
         }
-        lap(&PieceTimes::join);
+        clock.lap(&PieceTimes::join);
     }
     if (whole) {
-        shells.push_back(std::move(*joined));
+        out.shells.push_back(std::move(*joined));
     } else {
         for (Solid part : parts) {
             if (!cutters.empty())
-                cutOk = subtractCutters(part, cutters, true) && cutOk;
-            shells.push_back(std::move(part));
+                out.cutOk = subtractCutters(part, cutters, true) && out.cutOk;
+            out.shells.push_back(std::move(part));
         }
     }
-    if (!cutOk)
+    clock.lap(&PieceTimes::cut);
+    return out;
+}
+
+// The rail band's share, the walls and the flanges lifted as one solid, so
+// that the rail needs no join, and the cavities and holes cut in one
+// difference. No value when that does not close or the cut fails.
+std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structure, const SharedSolids& shared,
+                                    const std::vector<Solid>& cavities, const PieceHoles& holes, StageClock& clock)
+{
+    const Box2& ext = piece.extRect;
+    const RailBandArea& band = shared.railBand;
+    std::vector<Paths64> strips;
+    for (const Paths64& strip : band.strips)
+        if (Paths64 mine = clipToBox(strip, ext); !mine.empty())
+            strips.push_back(std::move(mine));
+    const Paths64 withRail =
+        subtractPaths(unitePaths(piece.solid, clipToBox(band.rest, ext)), clipToBox(band.outer, ext));
+    // The rail's share reaches past the walls at the board's ends.
+    const Box2 reach{ext.x0 - 20, ext.y0 - 20, ext.x1 + 20, ext.y1 + 20};
+    PieceMaterial material = extrudePieceMaterial(withRail, piece.flanges, structure.flangeHeight, shared.bottom,
+                                                  shared.top, clipToBox(structure.perimeter, reach), true, &strips);
+    clock.lap(&PieceTimes::extrude);
+    if (!material.loose.empty() || material.solids.size() > 1 || (!material.single && !piece.flanges.empty()))
+        return std::nullopt;
+    Solid body = material.solids.empty() ? Solid{} : std::move(material.solids[0]);
+    std::vector<Solid> cutters = cavities;
+    for (const std::vector<Solid>* list : {&holes.clearOfRail, &holes.nearRail})
+        cutters.insert(cutters.end(), list->begin(), list->end());
+    const bool cut = cutters.empty() || isEmpty(body) || subtractCutters(body, cutters, false);
+    clock.lap(&PieceTimes::cut);
+    if (!cut)
+        return std::nullopt;
+    return body;
+}
+
+} // namespace
+
+std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
+                                   const StructureParams& params, const SplitParams& split,
+                                   const SharedSolids& shared, PieceTimes* times, const PieceOptions& options)
+{
+    StageClock clock{times};
+    std::vector<std::string> warnings;
+    const Box2& rect = piece.rect;
+    const Box2& ext = piece.extRect;
+    const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
+
+    // Plan-view regions.
+    const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
+    const Paths64 seamBand =
+        intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
+                       pathsMeeting(within, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1), toUnits(rect.y1)));
+    piece.solid = dropSmallPaths(opened(unitePaths(clipToBox(structure.walls, rect), seamBand), 0.05), 1.0);
+    piece.flanges.clear();
+    if (!structure.flanges.empty())
+        piece.flanges = dropSmallPaths(
+            opened(subtractPaths(clipToBox(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
+            1.0);
+
+    clock.lap(&PieceTimes::regions);
+
+    std::vector<Solid> cavities;
+    for (const Solid& c : shared.cutters) {
+        if (auto k = clipSolid(c, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
+            if (!isEmpty(*k))
+                cavities.push_back(std::move(*k));
+        } else {
+            cavities.push_back(c);
+        }
+    }
+    PieceHoles holes = pieceHoleSets(rect, structure, params, split, shared);
+    clock.lap(&PieceTimes::cut);
+
+    PieceShells made;
+    std::optional<Solid> lifted;
+    if (options.railInExtrusion && options.oneExtrusion && railLiftedWithWalls(shared)) {
+        lifted = liftedWithRail(piece, structure, shared, cavities, holes, clock);
+        if (!lifted && times)
+            ++times->railJoined;
+    }
+    if (lifted)
+        made.shells.push_back(std::move(*lifted));
+    else
+        made = joinedByBooleans(piece, structure, shared, cavities, std::move(holes), options, clock);
+    if (!made.cutOk)
         warnings.push_back("La pieza " + piece.name +
                            " se exporta sin algunos huecos de cajetines, tapones o agujeros (falló la resta de sólidos).");
-
-    lap(&PieceTimes::cut);
+    const std::vector<Solid>& shells = made.shells;
+    const std::vector<Mesh>& loose = made.loose;
 
     piece.meshOnBed = solidToMesh(shells.empty() ? Solid{} : shells[0]);
     piece.openEdges = shells.size() > 1 ? shells.size() : 0;
@@ -736,7 +837,7 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     if (!piece.fits)
         warnings.push_back("La pieza " + piece.name + " no cabe en la impresora (" + truncated(piece.sizeX) +
                            " x " + truncated(piece.sizeY) + " x " + truncated(piece.sizeZ) + " mm).");
-    lap(&PieceTimes::place);
+    clock.lap(&PieceTimes::place);
     return warnings;
 }
 

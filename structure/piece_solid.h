@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/rail_band.h"
 #include "geometry/records.h"
 #include "geometry/solid.h"
 
@@ -27,6 +28,9 @@ struct SharedSolids {
     std::vector<Solid> cutters;   // fin-box and plug cavities, united when that worked
     double railZ0 = 0, railZ1 = 0;
     Paths64 holeArea;             // where resin holes may be drilled
+    // The rail's plan-view area when the rail is the band between the inner
+    // skins: a piece then extrudes its share with its walls, without a join.
+    RailBandArea railBand;
     HeightFn bottom, top;         // inner bottom and inner top
 };
 
@@ -52,6 +56,10 @@ struct PieceHoles {
 // Appends the shared-solid warnings (rail) to `warnings`.
 SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
                               const StructureParams& params, std::vector<std::string>& warnings);
+
+// Whether pieces lift their share of the rail with their walls: then no
+// piece needs a rail share cut, but for the rare one that falls back.
+bool railLiftedWithWalls(const SharedSolids& shared);
 
 // Cuts the rail once into every piece's share: the pieces of a column are
 // split off in halves, so each cut works on an ever smaller part of the rail
@@ -85,10 +93,14 @@ struct PieceMaterial {
 // Walls and flanges in one extrusion, the flanges as two slabs beside the
 // walls, when `together` is set and that makes a closed solid (on the usual
 // grid, else on another); otherwise (and for the old behaviour) a wall solid
-// and a flange solid, to be united.
+// and a flange solid, to be united. Walls and flanges stay a hair inside the
+// skins, unless `railStrips` are given: those are full-height regions lifted
+// with the walls (the outer strips of the rail band), nothing is joined to
+// the result, and walls and flanges are never separate solids.
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
-                                   const std::optional<Paths64>& fine, bool together = true);
+                                   const std::optional<Paths64>& fine, bool together = true,
+                                   const std::vector<Paths64>* railStrips = nullptr);
 
 // The triangles of a mesh cut to the plan-view box, welded along the cuts.
 Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
@@ -101,6 +113,7 @@ struct PieceTimes {
     double cut = 0;       // cavities and holes: gathering and subtracting
     double place = 0;     // mesh, fit, placement, volume
     int separate = 0;     // pieces whose walls and flanges fell back to separate solids
+    int railJoined = 0;   // pieces whose rail share had to be joined by a boolean
 };
 
 // The default is the fast way; the other settings rebuild a piece the slow
@@ -109,6 +122,7 @@ struct PieceOptions {
     bool oneExtrusion = true;     // walls and flanges extruded together
     bool holesBeforeRail = true;  // holes clear of the rail cut before the rail joins
     bool railShares = true;       // the rail share cut once per split, when there is one
+    bool railInExtrusion = true;  // the rail band's share extruded with the walls, when it can be
 };
 
 // Builds the piece's solid, fit, size, volume and weight; returns the

@@ -110,7 +110,9 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
     Made m = made.get();
     SharedSolids& shared = m.shared;
     result.warnings.insert(result.warnings.end(), m.warnings.begin(), m.warnings.end());
-    cutRailShares(shared, result.pieces, maxWorkers);
+    // A piece that falls back from lifting its rail share cuts it from the whole rail.
+    if (!railLiftedWithWalls(shared))
+        cutRailShares(shared, result.pieces, maxWorkers);
 
     const size_t n = result.pieces.size();
     std::vector<std::vector<std::string>> slots(n);

@@ -142,6 +142,25 @@ TEST_P(BandShapes, IsAClosedSolidOfTheBandVolume)
         EXPECT_TRUE(v.z == -2.5 || v.z == 10) << v.z;
 }
 
+// The strips and the rest cover the band's plan view once: lifted again,
+// the band keeps its volume.
+TEST_P(BandShapes, AreaPartsTileTheBandsPlanView)
+{
+    const BandCase& c = GetParam();
+    const double planArea = meshVolume(meshRailBand(c.outline, c.width, flat(0), flat(1)));
+    const RailBandArea area = railBandArea(c.outline, c.width, 2);
+    EXPECT_LE(area.strips.size(), 2u);
+    Paths64 all = area.rest;
+    double sum = signedAreaMm2(area.rest);
+    for (const Paths64& strip : area.strips) {
+        sum += signedAreaMm2(strip);
+        all = unitePaths(all, strip);
+    }
+    EXPECT_NEAR(sum, planArea, 1e-6 * planArea + 1e-3);
+    EXPECT_NEAR(signedAreaMm2(all), sum, 1e-6 * sum + 1e-3);   // no overlap
+    EXPECT_NEAR(signedAreaMm2(area.outer) + signedAreaMm2(area.rest), sum, 1e-6 * sum + 1e-3);
+}
+
 Paths64 rectWithHole(double hx, double hy, double r)
 {
     Paths64 p = rectPath(0, 0, 400, 200);

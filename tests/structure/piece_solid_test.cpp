@@ -532,20 +532,30 @@ TEST(PieceSolid, RealBoardMatchesTheSlowWay)
         if (pathsAreaMm2(plan.pieces[i].planned) > pathsAreaMm2(plan.pieces[largest].planned))
             largest = i;
     for (size_t i : {largest, plan.pieces.size() - 1}) {
-        Piece fast = plan.pieces[i], early = plan.pieces[i], slow = plan.pieces[i];
+        Piece fast = plan.pieces[i], joined = plan.pieces[i], early = plan.pieces[i], slow = plan.pieces[i];
+        PieceOptions railJoined;
+        railJoined.railInExtrusion = false;
         meshPiece(fast, s, cfg.params, cfg.split, shared);
+        meshPiece(joined, s, cfg.params, cfg.split, shared, nullptr, railJoined);
         meshPiece(early, s, cfg.params, cfg.split, shared, nullptr, PieceOptions{false, true});
         meshPiece(slow, s, cfg.params, cfg.split, shared, nullptr, PieceOptions{false, false});
         SCOPED_TRACE(fast.name);
-        EXPECT_EQ(fast.openEdges, 0u);
-        EXPECT_EQ(countBadEdges(fast.meshInBoard), 0u);
+        for (const Piece* p : {&fast, &joined}) {
+            EXPECT_EQ(p->openEdges, 0u);
+            EXPECT_EQ(countBadEdges(p->meshInBoard), 0u);
+        }
+        // Lifted with the rail, walls and flanges reach the skins (0.01 mm
+        // more at each), and the rail is the band lifted again.
+        EXPECT_NEAR(fast.volume, joined.volume, joined.volume * 1e-3);
+        EXPECT_EQ(fast.fits, joined.fits);
+        EXPECT_EQ(fast.rotated, joined.rotated);
         if (slow.openEdges == 0) {
             // The order of the holes changes nothing but rounding.
             EXPECT_EQ(early.openEdges, 0u);
             EXPECT_NEAR(early.volume, slow.volume, slow.volume * 1e-6);
             // One extrusion: the flanges stand 0.01 mm less inside each skin.
             const double flangeOnly = pathsAreaMm2(subtractPaths(fast.flanges, fast.solid));
-            EXPECT_NEAR(fast.volume - early.volume, flangeOnly * 0.02 / 1000, early.volume * 5e-5);
+            EXPECT_NEAR(joined.volume - early.volume, flangeOnly * 0.02 / 1000, early.volume * 5e-5);
         }
         const PieceHoles holes = pieceHoleSets(fast.rect, s, cfg.params, cfg.split, shared);
         for (const Solid& h : holes.clearOfRail)

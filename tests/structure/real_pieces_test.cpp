@@ -1,6 +1,6 @@
-// Pieces of a real board built the quick way (rail cut once into shares,
-// walls and flanges in one extrusion, planning on several threads) against
-// the way that cuts the whole rail per piece, on a few pieces only.
+// Pieces of a real board built the quick way (the rail lifted with the walls,
+// or cut once into shares, walls and flanges in one extrusion, planning on
+// several threads) against slower ways, on a few pieces only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,8 +58,11 @@ void expectSameAsWholeRailCut(const RealSplit& r, const std::string& name)
     const Piece* planned = pieceNamed(r.plan, name);
     ASSERT_NE(planned, nullptr);
     Piece quick = *planned, whole = *planned;
-    meshPiece(quick, r.structure, r.cfg.params, r.cfg.split, r.shared);
-    PieceOptions wholeRail;
+    // Both join the rail by a boolean: one its share, one the whole rail cut.
+    PieceOptions shares;
+    shares.railInExtrusion = false;
+    meshPiece(quick, r.structure, r.cfg.params, r.cfg.split, r.shared, nullptr, shares);
+    PieceOptions wholeRail = shares;
     wholeRail.railShares = false;
     meshPiece(whole, r.structure, r.cfg.params, r.cfg.split, r.shared, nullptr, wholeRail);
     EXPECT_EQ(quick.openEdges, 0u);
@@ -102,6 +105,7 @@ TEST(RealPieces, FineCellPiecesThatOnceFellApartAreClosed)
         PieceTimes times;
         meshPiece(quick, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
         EXPECT_EQ(times.separate, 0);
+        EXPECT_EQ(times.railJoined, 0);
         EXPECT_EQ(quick.openEdges, 0u);
         EXPECT_EQ(countBadEdges(quick.meshInBoard), 0u);
         PieceOptions apart;
