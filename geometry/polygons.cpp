@@ -206,6 +206,16 @@ Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64
     return out;
 }
 
+Paths64 rectClip(const Paths64& paths, const Box2& b)
+{
+    return rectClip(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
+}
+
+Paths64 pathsMeeting(const Paths64& paths, const Box2& b)
+{
+    return pathsMeeting(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
+}
+
 Paths64 clipLines(const Paths64& lines, const Paths64& region)
 {
     if (lines.empty() || region.empty()) return {};

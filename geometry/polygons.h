@@ -36,6 +36,9 @@ Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64
 // The paths whose bounds meet the box (micrometres, edges included): the only
 // ones that matter when a region is intersected with something inside the box.
 Paths64 pathsMeeting(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+// The same two with the box in millimetres.
+Paths64 rectClip(const Paths64& paths, const Box2& box);
+Paths64 pathsMeeting(const Paths64& paths, const Box2& box);
 // Open lines cut to the inside of a closed region.
 Paths64 clipLines(const Paths64& lines, const Paths64& region);
 // Repeatedly drops the vertex closest to the line through its neighbours

@@ -72,11 +72,6 @@ Paths64 withoutWedgeTips(const Paths64& flanges, const Paths64& walls)
     return uniteAll(out);
 }
 
-Paths64 clipToBox(const Paths64& paths, const Box2& b)
-{
-    return rectClip(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
-}
-
 Solid finBoxCavity(const FinBox& box, double clearance, const HeightFn& bottom)
 {
     const double c = clearance;
@@ -601,7 +596,7 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
     // The perimeter only matters where the piece's cells lie.
     const Box2& rect = piece.rect;
     const std::optional<Paths64> fine =
-        clipToBox(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
+        rectClip(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
     PieceShells out;
     std::vector<Solid> parts;
     const auto share = options.railShares ? shared.railShares.find(piece.name) : shared.railShares.end();
@@ -714,14 +709,14 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
     const RailBandArea& band = shared.railBand;
     std::vector<Paths64> strips;
     for (const Paths64& strip : band.strips)
-        if (Paths64 mine = clipToBox(strip, ext); !mine.empty())
+        if (Paths64 mine = rectClip(strip, ext); !mine.empty())
             strips.push_back(std::move(mine));
     const Paths64 withRail =
-        subtractPaths(unitePaths(piece.solid, clipToBox(band.rest, ext)), clipToBox(band.outer, ext));
+        subtractPaths(unitePaths(piece.solid, rectClip(band.rest, ext)), rectClip(band.outer, ext));
     // The rail's share reaches past the walls at the board's ends.
     const Box2 reach{ext.x0 - 20, ext.y0 - 20, ext.x1 + 20, ext.y1 + 20};
     PieceMaterial material = extrudePieceMaterial(withRail, piece.flanges, structure.flangeHeight, shared.bottom,
-                                                  shared.top, clipToBox(structure.perimeter, reach), true, &strips);
+                                                  shared.top, rectClip(structure.perimeter, reach), true, &strips);
     clock.lap(&PieceTimes::extrude);
     if (!material.loose.empty() || material.solids.size() > 1 || (!material.single && !piece.flanges.empty()))
         return std::nullopt;
@@ -746,18 +741,15 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     std::vector<std::string> warnings;
     const Box2& rect = piece.rect;
     const Box2& ext = piece.extRect;
-    const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
 
     // Plan-view regions.
     const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
-    const Paths64 seamBand =
-        intersectPaths(subtractPaths(R, offsetPaths(R, -split.seam, false)),
-                       pathsMeeting(within, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1), toUnits(rect.y1)));
-    piece.solid = dropSmallPaths(opened(unitePaths(clipToBox(structure.walls, rect), seamBand), 0.05), 1.0);
+    piece.solid = dropSmallPaths(
+        opened(unitePaths(rectClip(structure.walls, rect), seamBand(rect, split.seam, within)), 0.05), 1.0);
     piece.flanges.clear();
     if (!structure.flanges.empty())
         piece.flanges = dropSmallPaths(
-            opened(subtractPaths(clipToBox(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
+            opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
             1.0);
 
     clock.lap(&PieceTimes::regions);

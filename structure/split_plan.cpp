@@ -68,12 +68,13 @@ void joinBounds(RailBounds& into, const RailBounds& b)
     into.zhi = std::max(into.zhi, b.zhi);
 }
 
-Paths64 meeting(const Paths64& paths, const Box2& b)
-{
-    return pathsMeeting(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
-}
-
 } // namespace
+
+Paths64 seamBand(const Box2& rect, double seam, const Paths64& within)
+{
+    const Paths64 R = rectPath(rect.x0, rect.y0, rect.x1, rect.y1);
+    return intersectPaths(subtractPaths(R, offsetPaths(R, -seam, false)), pathsMeeting(within, rect));
+}
 
 ColumnRail columnRail(const Mesh& rail, double y0, double y1)
 {
@@ -355,8 +356,7 @@ std::pair<double, double> structureHeightRange(const HeightRanges& h, const Box2
 FitResult pieceFits(const HeightRanges& heights, const Paths64& areaBand, const SplitParams& split,
                     const Box2& rect, const ColumnRail& rail)
 {
-    const Paths64 clip = rectClip(areaBand, toUnits(rect.x0), toUnits(rect.y0), toUnits(rect.x1),
-                                  toUnits(rect.y1));
+    const Paths64 clip = rectClip(areaBand, rect);
     FitResult r;
     if (clip.empty())
         return r;
@@ -508,14 +508,13 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         // The structure's contours do not overlap, so the area they keep in
         // the band is the sum of their clipped areas: no union needed to
         // know the band holds some.
-        const Paths64 finalClip = rectClip(structure.finalRegion, toUnits(bandBox.x0), toUnits(bandBox.y0),
-                                           toUnits(bandBox.x1), toUnits(bandBox.y1));
+        const Paths64 finalClip = rectClip(structure.finalRegion, bandBox);
         double finalArea = 0;
         for (const Path64& path : finalClip)
             finalArea += pathArea(path);
         if (!(finalArea > 0))
             return;
-        const Paths64 areaBand = intersectPaths(meeting(plan.area, bandBox), band);
+        const Paths64 areaBand = intersectPaths(pathsMeeting(plan.area, bandBox), band);
         Box2 ext = pathsBounds(areaBand.empty() ? intersectPaths(finalClip, band) : areaBand);
         const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
                                            c == lastColumn ? y1c + kOuterRailReach : y1c);
@@ -555,12 +554,10 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
     }
     parallelFor(candidates.size(), threads, [&](size_t i) {
         Piece& p = candidates[i];
-        const Paths64 R = rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1);
-        const Paths64 seamBand = subtractPaths(R, offsetPaths(R, -split.seam, false));
-        const Paths64 inRect = rectClip(structure.finalRegion, toUnits(p.rect.x0), toUnits(p.rect.y0),
-                                        toUnits(p.rect.x1), toUnits(p.rect.y1));
+        const Paths64 inRect = rectClip(structure.finalRegion, p.rect);
         p.planned = dropSmallPaths(
-            intersectPaths(unitePaths(inRect, intersectPaths(seamBand, meeting(structure.region, p.rect))), R),
+            intersectPaths(unitePaths(inRect, seamBand(p.rect, split.seam, structure.region)),
+                           rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1)),
             1.0);
     });
     int row = 0, column = -1;

@@ -110,6 +110,10 @@ void evenRows(std::vector<double>& cuts, const RowFit& fits);
 Paths64 splitArea(const Board& board, const Structure& structure);
 // Columns and pieces are planned on up to `threads` threads (0: all cores);
 // the plan does not depend on their number.
+// The glue band along the inside of a piece's cut rectangle, `seam` mm wide,
+// where it lies within `within`.
+Paths64 seamBand(const Box2& rect, double seam, const Paths64& within);
+
 SplitPlan planPieces(const Board& board, const Structure& structure,
                      const StructureParams& params, const SplitParams& split, unsigned threads = 0);
 

@@ -43,7 +43,7 @@ TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
         ASSERT_FALSE(p.layers[0].paths.empty());
         EXPECT_EQ(fixtures::fingerprint(extrudeLayers(p.layers, bottom, top, 1.6, 8, 0.3, p.fine, 8)), r.grid8);
         EXPECT_EQ(fixtures::fingerprint(extrudeLayers(p.layers, bottom, top, 1.6, 7, 0.3, p.fine, 7)), r.grid7);
-        const Paths64 walls = fixtures::clipTo(s.walls, rect);
+        const Paths64 walls = rectClip(s.walls, rect);
         EXPECT_EQ(fixtures::fingerprint(extrudeRegion(walls, bottom, top, 8, 0.3, p.fine, 8)), r.walls);
     }
 }

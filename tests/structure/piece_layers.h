@@ -15,16 +15,11 @@ struct PieceLayers {
     std::optional<Paths64> fine;
 };
 
-inline Paths64 clipTo(const Paths64& paths, const Box2& b)
-{
-    return rectClip(paths, toUnits(b.x0), toUnits(b.y0), toUnits(b.x1), toUnits(b.y1));
-}
-
 inline PieceLayers pieceLayers(const Structure& s, const Box2& rect)
 {
-    const Paths64 walls = uniteAll(simplifyPaths(clipTo(s.walls, rect), 5.0, true));
-    const Paths64 flanges = subtractPaths(clipTo(s.flanges, rect), offsetPaths(walls, -0.3, true));
-    return {{{walls, 0}, {flanges, 1}}, clipTo(s.perimeter, {rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20})};
+    const Paths64 walls = uniteAll(simplifyPaths(rectClip(s.walls, rect), 5.0, true));
+    const Paths64 flanges = subtractPaths(rectClip(s.flanges, rect), offsetPaths(walls, -0.3, true));
+    return {{{walls, 0}, {flanges, 1}}, rectClip(s.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20})};
 }
 
 } // namespace cvl::fixtures
