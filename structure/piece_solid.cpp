@@ -667,12 +667,21 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
         std::vector<Solid> tryCutters = cutters;
         if (earlyCut)
             tryCutters.insert(tryCutters.end(), early.begin(), early.end());
+        // Only the flanges change from one try to the next.
+        const PieceMaterial walls =
+            extrudePieceMaterial(piece.solid, {}, structure.flangeHeight, shared.bottom, shared.top, fine, false);
         for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
+            if (!walls.loose.empty())
+                break;
             const Paths64 flanges =
                 sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
-            PieceMaterial apart = extrudePieceMaterial(piece.solid, flanges, structure.flangeHeight, shared.bottom,
-                                                       shared.top, fine, false);
-            std::optional<Solid> body2 = apart.loose.empty() ? uniteAllSolids(apart.solids) : std::nullopt;
+            const PieceMaterial apart =
+                extrudePieceMaterial({}, flanges, structure.flangeHeight, shared.bottom, shared.top, fine, false);
+            if (!apart.loose.empty())
+                continue;
+            std::vector<Solid> both = walls.solids;
+            both.insert(both.end(), apart.solids.begin(), apart.solids.end());
+            std::optional<Solid> body2 = uniteAllSolids(both);
             if (!body2)
                 continue;
             std::vector<Solid> tryParts(parts.begin(), parts.begin() + ptrdiff_t(railParts));
