@@ -5,6 +5,7 @@
 // off the plane by rounding, and later booleans then see self-intersections.
 #include "geometry/solid.h"
 
+#include "geometry/mesh_ops.h"
 #include "geometry/triangulate.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -418,6 +419,34 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
     return true;
 }
 
+// The cuts of the box (x0, y0, z0)-(x1, y1, z1) whose planes the bounds
+// cross: planes the solid does not cross are skipped.
+std::vector<Cut> crossingCuts(const Vec3& lo, const Vec3& hi, double x0, double y0, double z0, double x1, double y1,
+                              double z1)
+{
+    std::vector<Cut> cuts;
+    if (lo.x < x0) cuts.push_back({0, x0, -1});
+    if (hi.x > x1) cuts.push_back({0, x1, 1});
+    if (lo.y < y0) cuts.push_back({1, y0, -1});
+    if (hi.y > y1) cuts.push_back({1, y1, 1});
+    if (lo.z < z0) cuts.push_back({2, z0, -1});
+    if (hi.z > z1) cuts.push_back({2, z1, 1});
+    return cuts;
+}
+
+// The cuts in turn, stopping once nothing is left; false when a cap cannot
+// be closed.
+bool cutAll(Mesh& mesh, const std::vector<Cut>& cuts)
+{
+    for (const Cut& cut : cuts) {
+        if (!cutMesh(mesh, cut))
+            return false;
+        if (mesh.triangles.empty())
+            return true;
+    }
+    return true;
+}
+
 enum class Op { Union, Difference, Intersection };
 
 Solid joinDisjoint(const Solid& a, const Solid& b)
@@ -750,24 +779,16 @@ std::optional<Solid> clipSolid(const Solid& solid, double x0, double y0, double 
     const CGAL::Bbox_3& b = solid.surface->bounds;
     if (!CGAL::do_overlap(b, box))
         return Solid{};
-    // Planes the solid does not cross are skipped.
-    std::vector<Cut> cuts;
-    if (b.xmin() < x0) cuts.push_back({0, x0, -1});
-    if (b.xmax() > x1) cuts.push_back({0, x1, 1});
-    if (b.ymin() < y0) cuts.push_back({1, y0, -1});
-    if (b.ymax() > y1) cuts.push_back({1, y1, 1});
-    if (b.zmin() < z0) cuts.push_back({2, z0, -1});
-    if (b.zmax() > z1) cuts.push_back({2, z1, 1});
+    const std::vector<Cut> cuts = crossingCuts({b.xmin(), b.ymin(), b.zmin()}, {b.xmax(), b.ymax(), b.zmax()}, x0, y0,
+                                               z0, x1, y1, z1);
     if (cuts.empty())
         return solid;
     return unlessCgalFails<std::optional<Solid>>(std::nullopt, [&]() -> std::optional<Solid> {
         Mesh mesh = solidToMesh(solid);
-        for (const Cut& cut : cuts) {
-            if (!cutMesh(mesh, cut))
-                return std::nullopt;
-            if (mesh.triangles.empty())
-                return Solid{};
-        }
+        if (!cutAll(mesh, cuts))
+            return std::nullopt;
+        if (mesh.triangles.empty())
+            return Solid{};
         bool ok = false;
         Solid out = meshToSolid(mesh, &ok);
         if (!ok)
@@ -781,26 +802,14 @@ std::optional<Mesh> clipClosedMesh(Mesh mesh, double x0, double y0, double z0, d
 {
     if (mesh.triangles.empty() || !(x1 > x0) || !(y1 > y0) || !(z1 > z0))
         return Mesh{};
-    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-    for (const Vec3& v : mesh.vertices) {
-        lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-        hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-    }
+    Vec3 lo, hi;
+    meshBounds(mesh, lo, hi);
     if (hi.x < x0 || lo.x > x1 || hi.y < y0 || lo.y > y1 || hi.z < z0 || lo.z > z1)
         return Mesh{};
-    std::vector<Cut> cuts;
-    if (lo.x < x0) cuts.push_back({0, x0, -1});
-    if (hi.x > x1) cuts.push_back({0, x1, 1});
-    if (lo.y < y0) cuts.push_back({1, y0, -1});
-    if (hi.y > y1) cuts.push_back({1, y1, 1});
-    if (lo.z < z0) cuts.push_back({2, z0, -1});
-    if (hi.z > z1) cuts.push_back({2, z1, 1});
-    for (const Cut& cut : cuts) {
-        if (!cutMesh(mesh, cut))
-            return std::nullopt;
-        if (mesh.triangles.empty())
-            return Mesh{};
-    }
+    if (!cutAll(mesh, crossingCuts(lo, hi, x0, y0, z0, x1, y1, z1)))
+        return std::nullopt;
+    if (mesh.triangles.empty())
+        return Mesh{};
     // Vertices no triangle uses any more are left out.
     std::vector<uint32_t> index(mesh.vertices.size(), UINT32_MAX);
     Mesh out;
