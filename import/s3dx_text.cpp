@@ -230,14 +230,25 @@ bool elementAt(std::string_view text, const ClosingTags& closes, std::string_vie
     return true;
 }
 
-bool inLayer(const BoardText& board, size_t at)
+namespace {
+
+// Where the layers around `at` end at the farthest; 0 when `at` lies in none.
+size_t layerEndAt(const BoardText& board, size_t at)
 {
     // Layers stand in text order; the first one starting after `at` ends the search.
     auto after = std::upper_bound(board.layers.begin(), board.layers.end(), at,
                                   [](size_t p, const std::pair<size_t, size_t>& layer) { return p < layer.first; });
     if (after == board.layers.begin())
-        return false;
-    return board.layerReach[size_t(after - board.layers.begin()) - 1] > at;
+        return 0;
+    const size_t reach = board.layerReach[size_t(after - board.layers.begin()) - 1];
+    return reach > at ? reach : 0;
+}
+
+} // namespace
+
+bool inLayer(const BoardText& board, size_t at)
+{
+    return layerEndAt(board, at) != 0;
 }
 
 bool findBoardElement(const BoardText& board, std::string_view name, std::string_view& content)
@@ -250,17 +261,10 @@ bool findBoardElement(const BoardText& board, std::string_view name, std::string
         size_t end = 0;
         if (!findElement(board.text, name, start, content, &end))
             return false;
-        size_t at = size_t(content.data() - board.text.data());
-        bool inLayer = false;
-        for (const auto& [a, b] : board.layers) {
-            if (at >= a && at < b) {
-                inLayer = true;
-                start = b;
-                break;
-            }
-        }
-        if (!inLayer)
+        const size_t layerEnd = layerEndAt(board, size_t(content.data() - board.text.data()));
+        if (layerEnd == 0)
             return true;
+        start = layerEnd;
     }
 }
 
