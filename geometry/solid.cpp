@@ -50,14 +50,70 @@ T unlessCgalFails(T fallback, Fn&& fn)
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct DirectedEdge {
-    uint64_t key;   // from << 32 | to
-    uint32_t tri;
-};
-
 uint64_t edgeKey(uint32_t from, uint32_t to)
 {
     return (uint64_t(from) << 32) | to;
+}
+
+// Corner c = 3t + k of triangle t starts its directed edge tri[k] -> tri[k + 1].
+uint32_t edgeFrom(const Mesh& mesh, size_t c)
+{
+    return mesh.triangles[c / 3][c % 3];
+}
+
+uint32_t edgeTo(const Mesh& mesh, size_t c)
+{
+    return mesh.triangles[c / 3][(c % 3 + 1) % 3];
+}
+
+// The directed edges leaving each vertex, sorted by their end vertex and then
+// by corner, so that an edge and its reverse are found by a short search.
+struct EdgeIndex {
+    std::vector<uint32_t> start;     // per vertex, into corners; one more at the end
+    std::vector<uint32_t> corners;
+};
+
+// The mesh's indices must be in range.
+EdgeIndex indexEdges(const Mesh& mesh)
+{
+    const size_t n = mesh.vertices.size(), corners = mesh.triangles.size() * 3;
+    EdgeIndex index;
+    index.start.assign(n + 1, 0);
+    for (size_t c = 0; c < corners; ++c)
+        ++index.start[edgeFrom(mesh, c) + 1];
+    for (size_t v = 0; v < n; ++v)
+        index.start[v + 1] += index.start[v];
+    index.corners.resize(corners);
+    std::vector<uint32_t> fill(index.start.begin(), index.start.end() - 1);
+    for (size_t c = 0; c < corners; ++c)
+        index.corners[fill[edgeFrom(mesh, c)]++] = uint32_t(c);
+    // Filed in increasing order, so a stable sort by end keeps that order
+    // among equal ends. Most vertices have a handful of edges: an insertion
+    // sort needs no buffer.
+    auto before = [&](uint32_t a, uint32_t b) { return edgeTo(mesh, a) < edgeTo(mesh, b); };
+    for (size_t v = 0; v < n; ++v) {
+        uint32_t* first = index.corners.data() + index.start[v];
+        uint32_t* last = index.corners.data() + index.start[v + 1];
+        if (last - first > 32) {
+            std::stable_sort(first, last, before);
+            continue;
+        }
+        for (uint32_t* i = first + 1; i < last; ++i)
+            for (uint32_t* j = i; j > first && before(j[0], j[-1]); --j)
+                std::swap(j[0], j[-1]);
+    }
+    return index;
+}
+
+// The corners of the directed edges from -> to.
+std::pair<const uint32_t*, const uint32_t*> edgesBetween(const Mesh& mesh, const EdgeIndex& index, uint32_t from,
+                                                         uint32_t to)
+{
+    const uint32_t* first = index.corners.data() + index.start[from];
+    const uint32_t* last = index.corners.data() + index.start[from + 1];
+    first = std::lower_bound(first, last, to, [&](uint32_t c, uint32_t v) { return edgeTo(mesh, c) < v; });
+    last = std::upper_bound(first, last, to, [&](uint32_t v, uint32_t c) { return v < edgeTo(mesh, c); });
+    return {first, last};
 }
 
 CGAL::Bbox_3 meshBox(const SurfaceMesh& mesh)
@@ -83,60 +139,61 @@ Solid wrap(SurfaceMesh&& mesh)
     return {std::move(surface)};
 }
 
-std::vector<DirectedEdge> sortedEdges(const Mesh& mesh)
-{
-    std::vector<DirectedEdge> edges;
-    edges.reserve(mesh.triangles.size() * 3);
-    for (uint32_t t = 0; t < mesh.triangles.size(); ++t) {
-        const auto& tri = mesh.triangles[t];
-        for (int k = 0; k < 3; ++k)
-            edges.push_back({edgeKey(tri[k], tri[(k + 1) % 3]), t});
-    }
-    std::sort(edges.begin(), edges.end(),
-              [](const DirectedEdge& a, const DirectedEdge& b) { return a.key < b.key; });
-    return edges;
-}
-
-size_t edgeCount(const std::vector<DirectedEdge>& edges, uint64_t key)
-{
-    auto cmp = [](const DirectedEdge& e, uint64_t k) { return e.key < k; };
-    auto first = std::lower_bound(edges.begin(), edges.end(), key, cmp);
-    size_t n = 0;
-    while (first != edges.end() && first->key == key) {
-        ++n;
-        ++first;
-    }
-    return n;
-}
-
-// The topological test: finite coordinates, indices in range, every directed
-// edge paired with exactly one opposite. Vertices of unpaired edges go to `open`.
-SolidStatus checkMesh(const Mesh& mesh, const std::vector<DirectedEdge>& edges,
-                      std::vector<uint32_t>* open)
+bool finiteVertices(const Mesh& mesh)
 {
     for (const Vec3& v : mesh.vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-            return SolidStatus::NonFiniteVertex;
+            return false;
+    return true;
+}
+
+bool indicesInRange(const Mesh& mesh)
+{
     const size_t n = mesh.vertices.size();
     for (const auto& tri : mesh.triangles)
         if (tri[0] >= n || tri[1] >= n || tri[2] >= n)
-            return SolidStatus::VertexOutOfBounds;
+            return false;
+    return true;
+}
+
+// The topological test on a mesh whose coordinates are finite and indices in
+// range: every directed edge paired with exactly one opposite. Both vertices
+// of every unpaired edge go to `open`.
+SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uint32_t>* open)
+{
     SolidStatus status = SolidStatus::Ok;
-    for (size_t i = 0; i < edges.size();) {
-        size_t j = i + 1;
-        while (j < edges.size() && edges[j].key == edges[i].key)
-            ++j;
-        const uint32_t from = uint32_t(edges[i].key >> 32);
-        const uint32_t to = uint32_t(edges[i].key);
-        if (j - i != 1 || from == to || edgeCount(edges, edgeKey(to, from)) != 1) {
-            status = SolidStatus::NotManifold;
-            if (!open)
-                return status;
-            open->push_back(from);
-            open->push_back(to);
+    const uint32_t n = uint32_t(mesh.vertices.size());
+    for (uint32_t from = 0; from < n; ++from) {
+        const uint32_t* last = index.corners.data() + index.start[from + 1];
+        for (const uint32_t* at = index.corners.data() + index.start[from]; at != last;) {
+            const uint32_t to = edgeTo(mesh, *at);
+            const uint32_t* next = at + 1;
+            while (next != last && edgeTo(mesh, *next) == to)
+                ++next;
+            const auto [rf, rl] = edgesBetween(mesh, index, to, from);
+            if (next - at != 1 || from == to || rl - rf != 1) {
+                status = SolidStatus::NotManifold;
+                if (!open)
+                    return status;
+                open->push_back(from);
+                open->push_back(to);
+            }
+            at = next;
         }
-        i = j;
     }
+    return status;
+}
+
+SolidStatus checkMesh(const Mesh& mesh, std::vector<uint32_t>* open, EdgeIndex* indexOut)
+{
+    if (!finiteVertices(mesh))
+        return SolidStatus::NonFiniteVertex;
+    if (!indicesInRange(mesh))
+        return SolidStatus::VertexOutOfBounds;
+    EdgeIndex index = indexEdges(mesh);
+    const SolidStatus status = checkEdges(mesh, index, open);
+    if (indexOut)
+        *indexOut = std::move(index);
     return status;
 }
 
@@ -185,50 +242,58 @@ bool weldOpen(Mesh& mesh, std::vector<uint32_t> open)
 
 // Builds the surface of a mesh that passed checkMesh. A vertex where several
 // fans of triangles meet only at a point gets one copy per fan, since the
-// surface mesh holds manifold vertices only.
-std::optional<SurfaceMesh> buildSurface(const Mesh& mesh, const std::vector<DirectedEdge>& edges)
+// surface mesh holds manifold vertices only. The halfedges are linked
+// directly from the paired edges, numbered as adding the faces one by one
+// would number them.
+SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
 {
     const size_t corners = mesh.triangles.size() * 3;
-    auto cmp = [](const DirectedEdge& e, uint64_t k) { return e.key < k; };
+    std::vector<uint32_t> opposite(corners);
+    for (size_t c = 0; c < corners; ++c)
+        opposite[c] = *edgesBetween(mesh, index, edgeTo(mesh, c), edgeFrom(mesh, c)).first;
+    auto nextCorner = [](size_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
+
     std::vector<uint32_t> cornerVertex(corners, UINT32_MAX);
-    std::vector<uint32_t> firstFan(mesh.vertices.size(), UINT32_MAX);
     uint32_t count = 0;
     std::vector<uint32_t> source;   // input vertex of each surface vertex
     for (size_t c0 = 0; c0 < corners; ++c0) {
         if (cornerVertex[c0] != UINT32_MAX)
             continue;
-        const uint32_t v = mesh.triangles[c0 / 3][c0 % 3];
-        uint32_t id;
-        if (firstFan[v] == UINT32_MAX)
-            firstFan[v] = id = count++;
-        else
-            id = count++;
+        const uint32_t v = edgeFrom(mesh, c0);
+        const uint32_t id = count++;
         source.push_back(v);
-        // Walk the fan around v: from the corner of v in t, the edge v -> w is
-        // paired with w -> v in the next triangle of the fan.
-        size_t c = c0;
-        while (cornerVertex[c] == UINT32_MAX) {
+        // Round the fan of v: its edge v -> w is paired with w -> v, which
+        // ends at v's corner in the next triangle.
+        for (size_t c = c0; cornerVertex[c] == UINT32_MAX; c = nextCorner(opposite[c]))
             cornerVertex[c] = id;
-            const auto& tri = mesh.triangles[c / 3];
-            const uint32_t w = tri[(c % 3 + 1) % 3];
-            auto e = std::lower_bound(edges.begin(), edges.end(), edgeKey(w, v), cmp);
-            const auto& next = mesh.triangles[e->tri];
-            const int k = next[0] == v ? 0 : next[1] == v ? 1 : 2;
-            c = size_t(e->tri) * 3 + k;
-        }
     }
+
+    using VI = SurfaceMesh::Vertex_index;
+    using HI = SurfaceMesh::Halfedge_index;
     SurfaceMesh out;
     out.reserve(count, corners / 2, mesh.triangles.size());
     for (uint32_t v : source) {
         const Vec3& p = mesh.vertices[v];
         out.add_vertex(Point3(p.x, p.y, p.z));
     }
+    std::vector<HI> halfedge(corners);
+    std::vector<bool> made(corners);
+    for (size_t c = 0; c < corners; ++c) {
+        if (made[c])
+            continue;
+        const HI h = out.add_edge(VI(cornerVertex[c]), VI(cornerVertex[nextCorner(c)]));
+        halfedge[c] = h;
+        halfedge[opposite[c]] = out.opposite(h);
+        made[c] = made[opposite[c]] = true;
+    }
     for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const auto f = out.add_face(SurfaceMesh::Vertex_index(cornerVertex[3 * t]),
-                                    SurfaceMesh::Vertex_index(cornerVertex[3 * t + 1]),
-                                    SurfaceMesh::Vertex_index(cornerVertex[3 * t + 2]));
-        if (f == SurfaceMesh::null_face())
-            return std::nullopt;
+        const auto f = out.add_face();
+        for (size_t c = 3 * t; c < 3 * t + 3; ++c) {
+            out.set_face(halfedge[c], f);
+            out.set_next(halfedge[c], halfedge[nextCorner(c)]);
+            out.set_halfedge(VI(cornerVertex[nextCorner(c)]), halfedge[c]);
+        }
+        out.set_halfedge(f, halfedge[3 * t + 2]);
     }
     return out;
 }
@@ -829,7 +894,7 @@ std::optional<Mesh> clipClosedMesh(Mesh mesh, double x0, double y0, double z0, d
 
 SolidStatus solidStatus(const Mesh& mesh)
 {
-    return unlessCgalFails(SolidStatus::NotManifold, [&] { return checkMesh(mesh, sortedEdges(mesh), nullptr); });
+    return checkMesh(mesh, nullptr, nullptr);
 }
 
 Solid meshToSolid(const Mesh& mesh, bool* ok)
@@ -842,27 +907,23 @@ Solid meshToSolid(const Mesh& mesh, bool* ok)
         return {};
     }
     return unlessCgalFails(Solid{}, [&]() -> Solid {
-        auto edges = sortedEdges(mesh);
+        EdgeIndex index;
         std::vector<uint32_t> open;
-        SolidStatus status = checkMesh(mesh, edges, &open);
+        SolidStatus status = checkMesh(mesh, &open, &index);
         Mesh welded;
         const Mesh* use = &mesh;
         if (status == SolidStatus::NotManifold) {
             welded = mesh;
             if (!weldOpen(welded, std::move(open)))
                 return {};
-            edges = sortedEdges(welded);
-            status = checkMesh(welded, edges, nullptr);
+            status = checkMesh(welded, nullptr, &index);
             use = &welded;
         }
         if (status != SolidStatus::Ok)
             return {};
-        auto surface = buildSurface(*use, edges);
-        if (!surface)
-            return {};
         if (ok)
             *ok = true;
-        return wrap(std::move(*surface));
+        return wrap(buildSurface(*use, index));
     });
 }
 

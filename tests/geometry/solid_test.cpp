@@ -291,6 +291,16 @@ TEST(Solid, MeshConversion)
     EXPECT_EQ(solidStatus(pinched), SolidStatus::Ok);
     expectSolid(meshToSolid(pinched, &ok), 2);
     EXPECT_TRUE(ok);
+
+    // Caps fanned from one vertex give it far more edges than usual; the
+    // rebuilt surface must still carry a boolean.
+    const int n = 48;
+    ok = false;
+    const Solid drum = meshToSolid(solidToMesh(makeCylinder(5, 2, n)), &ok);
+    EXPECT_TRUE(ok);
+    const auto half = drum - boxBetween(0, -10, -10, 10, 10, 10);
+    ASSERT_TRUE(half.has_value());
+    EXPECT_NEAR(meshVolume(solidToMesh(*half)), n / 2.0 * 25 * std::sin(2 * M_PI / n), 1e-9);
 }
 
 TEST(Solid, FailedBooleanIsReported)
