@@ -606,10 +606,13 @@ Solid solidCube(const Vec3& size, bool center)
     return validMesh(mesh);
 }
 
-Solid solidCylinder(double height, double radius, int segments, bool center)
+namespace {
+
+// Rings of `segments` points; the top ring is turned by `twist` radians and
+// point i's radius is scaled by 1 + jitter * (a fraction in -0.5 .. 0.5 that
+// varies irregularly with i).
+Mesh cylinderMesh(double height, double radius, int segments, bool center, double twist, double jitter)
 {
-    if (!(height > 0) || !(radius > 0))
-        return {};
     const uint32_t n = uint32_t(std::max(segments, 3));
     const double z0 = center ? -height / 2 : 0, z1 = center ? height / 2 : height;
     Mesh mesh;
@@ -617,8 +620,15 @@ Solid solidCylinder(double height, double radius, int segments, bool center)
     for (uint32_t i = 0; i < n; ++i) {
         double s, c;
         sinCos(360.0 * i / n, s, c);
-        mesh.vertices[i] = {radius * c, radius * s, z0};
-        mesh.vertices[n + i] = {radius * c, radius * s, z1};
+        const double golden = 0.6180339887498949 * i;
+        const double r = radius * (1 + jitter * (golden - std::floor(golden) - 0.5));
+        mesh.vertices[i] = {r * c, r * s, z0};
+        if (twist != 0) {
+            const double a = 2 * kPi * i / n + twist;
+            s = std::sin(a);
+            c = std::cos(a);
+        }
+        mesh.vertices[n + i] = {r * c, r * s, z1};
     }
     for (uint32_t i = 1; i + 1 < n; ++i) {
         mesh.triangles.push_back({0, i + 1, i});
@@ -629,7 +639,28 @@ Solid solidCylinder(double height, double radius, int segments, bool center)
         mesh.triangles.push_back({i, j, n + j});
         mesh.triangles.push_back({i, n + j, n + i});
     }
-    return validMesh(mesh);
+    return mesh;
+}
+
+// Far below a micrometre on the program's hole sizes, and below what a
+// written file holds, yet far above the rounding the booleans' fast
+// arithmetic allows for.
+constexpr double kCutterTwist = 1e-6, kCutterJitter = 1e-7;
+
+} // namespace
+
+Solid solidCylinder(double height, double radius, int segments, bool center)
+{
+    if (!(height > 0) || !(radius > 0))
+        return {};
+    return validMesh(cylinderMesh(height, radius, segments, center, 0, 0));
+}
+
+Solid cutterCylinder(double radius, double height, int segments)
+{
+    if (!(height > 0) || !(radius > 0))
+        return {};
+    return validMesh(cylinderMesh(height, radius, segments, true, kCutterTwist, kCutterJitter));
 }
 
 Solid solidHull(const std::vector<Solid>& solids)
@@ -965,7 +996,7 @@ Solid placeSolid(const Solid& solid, double x, double y, double z, double degZ, 
     return translateSolid(rotateSolid(rotateSolid(solid, degX, 0, 0), 0, 0, degZ), {x, y, z});
 }
 
-Solid roundedBox(double lx, double ly, double lz, double radius)
+Solid roundedBox(double lx, double ly, double lz, double radius, bool cutter)
 {
     const double r = std::clamp(radius, 0.0, std::max(0.0, std::min(lx, ly) / 2));
     if (r < 0.05)
@@ -973,7 +1004,7 @@ Solid roundedBox(double lx, double ly, double lz, double radius)
     std::vector<Solid> corners;
     for (int i : {-1, 1})
         for (int j : {-1, 1})
-            corners.push_back(translateSolid(solidCylinder(lz, r, 32, true),
+            corners.push_back(translateSolid(cutter ? cutterCylinder(r, lz, 32) : solidCylinder(lz, r, 32, true),
                                              {i * (lx / 2 - r), j * (ly / 2 - r), 0}));
     return solidHull(corners);
 }

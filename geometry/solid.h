@@ -82,8 +82,14 @@ Solid boxBetween(double x0, double y0, double z0, double x1, double y1, double z
 Solid makeCylinder(double radius, double height, int segments);
 // Tilt about x by degX, then turn about z by degZ, then move to (x, y, z).
 Solid placeSolid(const Solid& solid, double x, double y, double z, double degZ, double degX);
+// A cylinder to cut with, as makeCylinder but for its top ring turned by a
+// millionth of a radian and its radii varied by a ten-millionth: the faces
+// it cuts then never meet it in exactly collinear or cocircular points,
+// which the booleans would have to settle in slow exact arithmetic.
+Solid cutterCylinder(double radius, double height, int segments);
 // Centred box whose vertical edges are rounded; the radius is clamped to
-// 0 .. min(lx, ly)/2 so that the box never exceeds its own size.
-Solid roundedBox(double lx, double ly, double lz, double radius);
+// 0 .. min(lx, ly)/2 so that the box never exceeds its own size. A cutter's
+// corners are cutter cylinders.
+Solid roundedBox(double lx, double ly, double lz, double radius, bool cutter = false);
 
 } // namespace cvl

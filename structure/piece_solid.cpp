@@ -76,7 +76,7 @@ Solid finBoxCavity(const FinBox& box, double clearance, const HeightFn& bottom)
 {
     const double c = clearance;
     const double lz = box.depth + c + 10;
-    Solid cavity = roundedBox(box.length + 2 * c, box.width + 2 * c, lz, box.radius + c);
+    Solid cavity = roundedBox(box.length + 2 * c, box.width + 2 * c, lz, box.radius + c, true);
     cavity = translateSolid(cavity, {0, 0, lz / 2 - 10});   // z from -10 to depth + c
     const bool centre = std::abs(box.y) < 1;
     const double s = box.y >= 0 ? 1 : -1;
@@ -88,7 +88,7 @@ Solid finBoxCavity(const FinBox& box, double clearance, const HeightFn& bottom)
 Solid plugCavity(const Plug& plug, const HeightFn& top)
 {
     const double h = plug.depth + 10;
-    Solid cavity = makeCylinder(plug.diameter / 2, h, 64);
+    Solid cavity = cutterCylinder(plug.diameter / 2, h, 64);
     cavity = translateSolid(cavity, {0, 0, 10 - h / 2});   // z from -depth to +10
     return translateSolid(cavity, {plug.x, plug.y, top(plug.x, plug.y)});
 }
@@ -350,7 +350,7 @@ void addWallHole(PieceHoles& holes, const HoleSite& site, double x, double y, do
     if (!(d >= 5))
         return;
     // Axis z, tilted into plan view along y, then turned to `axis`.
-    const Solid hole = placeSolid(makeCylinder(d / 2, length, 32), x, y, (zt + zb) / 2, axis - 90, 90);
+    const Solid hole = placeSolid(cutterCylinder(d / 2, length, 32), x, y, (zt + zb) / 2, axis - 90, 90);
     (std::hypot(length / 2, d / 2) <= site.clearReach ? holes.clearOfRail : holes.nearRail).push_back(hole);
 }
 

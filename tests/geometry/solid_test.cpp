@@ -129,7 +129,34 @@ TEST(Solid, RoundedBox)
         EXPECT_NEAR(hi.y - lo.y, c.ly, 1e-12);
         EXPECT_EQ(lo.z, -c.lz / 2);
         EXPECT_EQ(hi.z, c.lz / 2);
+        // A cutter's corners differ from round ones by far less than a micrometre.
+        const Mesh cutter = solidToMesh(roundedBox(c.lx, c.ly, c.lz, c.radius, true));
+        EXPECT_EQ(countBadEdges(cutter), 0u);
+        EXPECT_NEAR(meshVolume(cutter), area * c.lz, 1e-6 * area * c.lz);
     }
+}
+
+TEST(Solid, CutterCylinderCutsAsTheCylinderWithinAMicrometre)
+{
+    const Solid plain = makeCylinder(7, 5, 32), cutter = cutterCylinder(7, 5, 32);
+    EXPECT_EQ(countBadEdges(solidToMesh(cutter)), 0u);
+    EXPECT_NEAR(meshVolume(solidToMesh(cutter)), ngonArea(7, 32) * 5, 1e-6 * ngonArea(7, 32) * 5);
+    const Mesh a = solidToMesh(plain), b = solidToMesh(cutter);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        EXPECT_NEAR(b.vertices[i].x, a.vertices[i].x, 1e-5);
+        EXPECT_NEAR(b.vertices[i].y, a.vertices[i].y, 1e-5);
+        EXPECT_EQ(b.vertices[i].z, a.vertices[i].z);
+    }
+    // Through a wall turned off the axes, as the pattern's holes go.
+    const Solid wall = placeSolid(boxBetween(-20, -1.5, -20, 20, 1.5, 20), 700, 100, 30, 17.3, 0);
+    auto through = [&](const Solid& c) {
+        const auto cut = wall - placeSolid(c, 700, 100, 30, 17.3, 90);
+        return cut ? meshVolume(solidToMesh(*cut)) : -1.0;
+    };
+    EXPECT_NEAR(through(cutter), through(plain), 1e-4);
+    EXPECT_NEAR(through(plain), 40 * 3 * 40 - ngonArea(7, 32) * 3, 1e-6);
+    EXPECT_TRUE(isEmpty(cutterCylinder(0, 1, 32)));
 }
 
 TEST(Solid, HullOfCylinders)
