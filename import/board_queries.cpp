@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "import/board_import.h"
 #include "import/board_queries.h"
@@ -142,20 +143,21 @@ Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
             continue;
         const Path64 smoothed = path;
         std::vector<uint8_t> marked(n, 0);
-        for (size_t k = 0; k < n; ++k) {
+        // Every vertex is placed on its own: the probes run on all cores.
+        parallelFor(n, 0, [&](size_t k) {
             const Point64& prev = smoothed[(k + n - 1) % n];
             const Point64& next = smoothed[(k + 1) % n];
             double dx = double(next.X - prev.X) / 1000, dy = double(next.Y - prev.Y) / 1000;
             double len = std::hypot(dx, dy);
             if (len == 0)
-                continue;
+                return;
             Pt nrm{-dy / len, dx / len};
             Pt p{double(smoothed[k].X) / 1000, double(smoothed[k].Y) / 1000};
             Pt plus{p.x + kProbeStep * nrm.x, p.y + kProbeStep * nrm.y};
             Pt minus{p.x - kProbeStep * nrm.x, p.y - kProbeStep * nrm.y};
             double g = probe(plus.x, plus.y), h = probe(minus.x, minus.y);
             if (!(std::max(g, h) > 0 && std::min(g, h) < 0))
-                continue;
+                return;
             Pt pos = g > h ? plus : minus;
             Pt neg = g > h ? minus : plus;
             for (int it = 0; it < kBisections; ++it) {
@@ -168,7 +170,7 @@ Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
             path[k] = Point64(std::llrint((pos.x + neg.x) / 2 * 1000),
                               std::llrint((pos.y + neg.y) / 2 * 1000));
             marked[k] = 1;
-        }
+        });
         // Vertices the probes could not place sit between placed ones: take their midpoint.
         const Path64 refined = path;
         for (size_t k = 0; k < n; ++k) {
