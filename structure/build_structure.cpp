@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <tuple>
 
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
@@ -147,6 +148,7 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
                                 offsetPaths(s.region, -(std::max(params.rail_width, 4.0) + 20), true));
 
     PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
+    Paths64 flangeZone;
     const Paths64 stringers = stringerRects(box, params);
 
     s.finBoxes = layoutFinBoxes(board, params);
@@ -156,6 +158,27 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     addPlug(s, footprintList, params, "vent", params.vent, autoVentX(board));
     s.footprints = intersectPaths(uniteAll(footprintList), s.region);
 
+    // Ribs, posts, flanges and the printed plan, worked out strip by strip,
+    // for a given rail width. They are built while the rail is meshed, for
+    // the width it will have unless it fails.
+    if (posts) flangeZone = flangeJob.get();
+    auto wallsFor = [&](double railWidth) {
+        // The 0.3 mm overlap joins the walls to the rail.
+        Paths64 inner = railWidth > 0 ? offsetPaths(s.region, -(railWidth - 0.3), true) : s.region;
+        const Paths64 band = params.rail_mode == "solid" && railWidth > 0 ? Paths64{} : railBand(s.region, params);
+        WallInputs in;
+        in.patternArea = s.patternArea;
+        in.solidBase = unitePaths(unitePaths(band, intersectPaths(stringers, s.region)), s.footprints);
+        in.flangeZone = flangeZone;
+        in.inner = inner;
+        in.clipToInner = railWidth > 0;
+        if (railWidth > 0) in.railTerm = subtractPaths(s.region, offsetPaths(s.region, -railWidth, true));
+        in.lines = pattern.lines;
+        in.nodes = pattern.nodes;
+        return std::pair{std::move(inner), buildWalls(in, params, tiling)};
+    };
+    auto [inner, made] = wallsFor(s.railWidth);
+
     RailMesh rail = railJob.get();
     s.railMesh = std::move(rail.mesh);
     s.railCutFromBoard = rail.cutFromBoard;
@@ -163,23 +186,9 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     if (rail.failed) {
         s.railWidth = 0;
         s.railFailed = true;
+        std::tie(inner, made) = wallsFor(0);
     }
-
-    // The 0.3 mm overlap joins the walls to the rail.
-    s.inner = s.railWidth > 0 ? offsetPaths(s.region, -(s.railWidth - 0.3), true) : s.region;
-    const Paths64 band = params.rail_mode == "solid" && s.railWidth > 0 ? Paths64{}
-                                                                        : railBand(s.region, params);
-    // Ribs, posts, flanges and the printed plan, worked out strip by strip.
-    WallInputs in;
-    in.patternArea = s.patternArea;
-    in.solidBase = unitePaths(unitePaths(band, intersectPaths(stringers, s.region)), s.footprints);
-    if (posts) in.flangeZone = flangeJob.get();
-    in.inner = s.inner;
-    in.clipToInner = s.railWidth > 0;
-    if (s.railWidth > 0) in.railTerm = subtractPaths(s.region, offsetPaths(s.region, -s.railWidth, true));
-    in.lines = pattern.lines;
-    in.nodes = pattern.nodes;
-    Walls made = buildWalls(in, params, tiling);
+    s.inner = std::move(inner);
 
     s.walls = std::move(made.walls);
     s.flanges = std::move(made.flanges);
