@@ -608,27 +608,23 @@ Solid solidCube(const Vec3& size, bool center)
 
 namespace {
 
-// Rings of `segments` points; the top ring is turned by `twist` radians and
-// point i's radius is scaled by 1 + jitter * (a fraction in -0.5 .. 0.5 that
-// varies irregularly with i).
-Mesh cylinderMesh(double height, double radius, int segments, bool center, double twist, double jitter)
+// A prism over a convex plan-view ring (counter-clockwise, about the
+// origin) from z0 to z1, its caps fanned from the first point. The top ring
+// is turned by `twist` radians about z, and point i's distance from the axis
+// is scaled by 1 + jitter * (a fraction in -0.5 .. 0.5 that varies
+// irregularly with i).
+Mesh prismMesh(const std::vector<Point2>& ring, double z0, double z1, double twist, double jitter)
 {
-    const uint32_t n = uint32_t(std::max(segments, 3));
-    const double z0 = center ? -height / 2 : 0, z1 = center ? height / 2 : height;
+    const uint32_t n = uint32_t(ring.size());
     Mesh mesh;
     mesh.vertices.resize(2 * n);
+    const double ct = std::cos(twist), st = std::sin(twist);
     for (uint32_t i = 0; i < n; ++i) {
-        double s, c;
-        sinCos(360.0 * i / n, s, c);
         const double golden = 0.6180339887498949 * i;
-        const double r = radius * (1 + jitter * (golden - std::floor(golden) - 0.5));
-        mesh.vertices[i] = {r * c, r * s, z0};
-        if (twist != 0) {
-            const double a = 2 * kPi * i / n + twist;
-            s = std::sin(a);
-            c = std::cos(a);
-        }
-        mesh.vertices[n + i] = {r * c, r * s, z1};
+        const double f = 1 + jitter * (golden - std::floor(golden) - 0.5);
+        const double x = ring[i].x * f, y = ring[i].y * f;
+        mesh.vertices[i] = {x, y, z0};
+        mesh.vertices[n + i] = twist != 0 ? Vec3{x * ct - y * st, x * st + y * ct, z1} : Vec3{x, y, z1};
     }
     for (uint32_t i = 1; i + 1 < n; ++i) {
         mesh.triangles.push_back({0, i + 1, i});
@@ -642,6 +638,45 @@ Mesh cylinderMesh(double height, double radius, int segments, bool center, doubl
     return mesh;
 }
 
+// The regular polygon of a cylinder, starting at angle 0 on +x.
+std::vector<Point2> cylinderRing(double radius, int segments)
+{
+    const int n = std::max(segments, 3);
+    std::vector<Point2> ring(n);
+    for (int i = 0; i < n; ++i) {
+        double s, c;
+        sinCos(360.0 * i / n, s, c);
+        ring[i] = {radius * c, radius * s};
+    }
+    return ring;
+}
+
+// Counter-clockwise convex hull without collinear points, starting at the
+// lowest-leftmost point; the same points give the same ring every time.
+std::vector<Point2> convexRing(std::vector<Point2> points)
+{
+    std::sort(points.begin(), points.end(), [](const Point2& a, const Point2& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    auto turn = [](const Point2& o, const Point2& a, const Point2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Point2> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
 // Far below a micrometre on the program's hole sizes, and below what a
 // written file holds, yet far above the rounding the booleans' fast
 // arithmetic allows for.
@@ -653,14 +688,14 @@ Solid solidCylinder(double height, double radius, int segments, bool center)
 {
     if (!(height > 0) || !(radius > 0))
         return {};
-    return validMesh(cylinderMesh(height, radius, segments, center, 0, 0));
+    return validMesh(prismMesh(cylinderRing(radius, segments), center ? -height / 2 : 0, center ? height / 2 : height, 0, 0));
 }
 
 Solid cutterCylinder(double radius, double height, int segments)
 {
     if (!(height > 0) || !(radius > 0))
         return {};
-    return validMesh(cylinderMesh(height, radius, segments, true, kCutterTwist, kCutterJitter));
+    return validMesh(prismMesh(cylinderRing(radius, segments), -height / 2, height / 2, kCutterTwist, kCutterJitter));
 }
 
 Solid solidHull(const std::vector<Solid>& solids)
@@ -1001,12 +1036,18 @@ Solid roundedBox(double lx, double ly, double lz, double radius, bool cutter)
     const double r = std::clamp(radius, 0.0, std::max(0.0, std::min(lx, ly) / 2));
     if (r < 0.05)
         return solidCube({lx, ly, lz}, true);
-    std::vector<Solid> corners;
+    if (!(lz > 0))
+        return {};
+    // The hull of four corner cylinders of one height is the prism over the
+    // hull of their rings; built so, the same box gets the same triangles
+    // every time, which a hull in space does not promise.
+    std::vector<Point2> corners;
     for (int i : {-1, 1})
         for (int j : {-1, 1})
-            corners.push_back(translateSolid(cutter ? cutterCylinder(r, lz, 32) : solidCylinder(lz, r, 32, true),
-                                             {i * (lx / 2 - r), j * (ly / 2 - r), 0}));
-    return solidHull(corners);
+            for (const Point2& p : cylinderRing(r, 32))
+                corners.push_back({i * (lx / 2 - r) + p.x, j * (ly / 2 - r) + p.y});
+    return validMesh(prismMesh(convexRing(std::move(corners)), -lz / 2, lz / 2, cutter ? kCutterTwist : 0,
+                               cutter ? kCutterJitter : 0));
 }
 
 } // namespace cvl

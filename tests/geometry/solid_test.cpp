@@ -129,6 +129,14 @@ TEST(Solid, RoundedBox)
         EXPECT_NEAR(hi.y - lo.y, c.ly, 1e-12);
         EXPECT_EQ(lo.z, -c.lz / 2);
         EXPECT_EQ(hi.z, c.lz / 2);
+        // The same box gets the same triangles every time (a hull in space
+        // may triangulate its flat faces differently from call to call).
+        const Mesh once = solidToMesh(s), again = solidToMesh(roundedBox(c.lx, c.ly, c.lz, c.radius));
+        EXPECT_EQ(once.triangles, again.triangles);
+        ASSERT_EQ(once.vertices.size(), again.vertices.size());
+        for (size_t i = 0; i < once.vertices.size(); ++i)
+            EXPECT_TRUE(once.vertices[i].x == again.vertices[i].x && once.vertices[i].y == again.vertices[i].y &&
+                        once.vertices[i].z == again.vertices[i].z);
         // A cutter's corners differ from round ones by far less than a micrometre.
         const Mesh cutter = solidToMesh(roundedBox(c.lx, c.ly, c.lz, c.radius, true));
         EXPECT_EQ(countBadEdges(cutter), 0u);
