@@ -674,8 +674,35 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                 for (int64_t fx = x; fx < x + c; fx += f)
                     emitSquare(fx, fy, f, table, plan.triangles, plan.kinds, kind);
         };
+        // The strips of the rows with cut cells, cut from the region by
+        // halving the rows: each clip then handles only its part of the
+        // region, not the whole of it once per row.
+        int32_t rows = 0;
+        while (rows < ny && gy + rows * c < maxY)
+            ++rows;
+        std::vector<int32_t> cutRowsBefore(size_t(rows) + 1, 0);
+        for (int32_t j = 0; j < rows; ++j) {
+            const Cover* row = cover.data() + size_t(j) * nx;
+            cutRowsBefore[size_t(j) + 1] = cutRowsBefore[size_t(j)] + (std::find(row, row + nx, Cover::Cut) != row + nx);
+        }
+        std::vector<Paths64> strips(static_cast<size_t>(rows));
+        std::function<void(const Paths64&, int32_t, int32_t, bool)> cutRows = [&](const Paths64& part, int32_t j0,
+                                                                                 int32_t j1, bool within) {
+            if (part.empty() || cutRowsBefore[size_t(j1) + 1] == cutRowsBefore[size_t(j0)])
+                return;
+            if (j0 == j1 && within) {
+                strips[size_t(j0)] = part;
+                return;
+            }
+            const int32_t jm = j0 == j1 ? j1 + 1 : (j0 + j1 + 1) / 2;
+            cutRows(rectClip(part, gx - c, gy + j0 * c, maxX + c, gy + jm * c), j0, jm - 1, true);
+            if (jm <= j1)
+                cutRows(rectClip(part, gx - c, gy + jm * c, maxX + c, gy + (j1 + 1) * c), jm, j1, true);
+        };
+        if (rows > 0)
+            cutRows(dense, 0, rows - 1, false);
         std::vector<int32_t> cutsBefore(size_t(nx) + 1);
-        for (int32_t j = 0; j < ny && gy + j * c < maxY; ++j) {
+        for (int32_t j = 0; j < rows; ++j) {
             const int64_t y = gy + j * c;
             const Cover* row = cover.data() + size_t(j) * nx;
             cutsBefore[0] = 0;
@@ -688,7 +715,7 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                         emitInside(k, j);
                 continue;
             }
-            const Paths64 strip = rectClip(dense, gx - c, y, maxX + c, y + c);
+            const Paths64& strip = strips[size_t(j)];
             const auto sb = bounds64(strip);
             if (!sb)
                 continue;
