@@ -40,6 +40,9 @@ constexpr double kSlivers[] = {0.005, 0.02, 0.05};
 constexpr double kCrumbMm2 = 0.01;
 // Slits and spikes of the walls narrower than twice this are mended (mm).
 constexpr double kMendMm = 0.003;
+// Points closer than this to the line through their neighbours go when a
+// region is cleaned (um).
+constexpr double kCleanUm = 5.0;
 // Rings of the rail band lifted as strips of their own, so that the rail's
 // steep outer edge is sampled along them as in the band.
 constexpr size_t kRailStrips = 2;
@@ -67,7 +70,7 @@ Paths64 withoutWedgeTips(const Paths64& flanges, const Paths64& walls)
         std::vector<bool> keep(path.size());
         for (size_t i = 0; i < path.size(); ++i)
             keep[i] = wallPoints.count({path[i].X, path[i].Y}) != 0;
-        out.push_back(simplifyPath(path, 5.0, true, keep));
+        out.push_back(simplifyPath(path, kCleanUm, true, keep));
     }
     return uniteAll(out);
 }
@@ -449,7 +452,7 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // The walls cleaned as the extrusion cleans its regions, so that the
         // flanges beside them end on exactly the walls' edges; where the two
         // meet, the lift closes the gap between the slabs.
-        const Paths64 cleaned = uniteAll(simplifyPaths(walls, 5.0, true));
+        const Paths64 cleaned = uniteAll(simplifyPaths(walls, kCleanUm, true));
         auto tryAll = [&](const Paths64& w) {
             const Paths64 beside = subtractPaths(flanges, w);
             auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
@@ -753,8 +756,12 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
 
     // Plan-view regions.
     const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
-    piece.solid = dropSmallPaths(
-        opened(unitePaths(rectClip(structure.walls, rect), seamBand(rect, split.seam, within)), 0.05), 1.0);
+    // Cleaned as the extrusion cleans its regions: the points the opening's
+    // arcs add would only slow every region step after it.
+    piece.solid = uniteAll(simplifyPaths(
+        dropSmallPaths(opened(unitePaths(rectClip(structure.walls, rect), seamBand(rect, split.seam, within)), 0.05),
+                       1.0),
+        kCleanUm, true));
     piece.flanges.clear();
     if (!structure.flanges.empty())
         piece.flanges = dropSmallPaths(
