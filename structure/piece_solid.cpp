@@ -764,9 +764,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         kCleanUm, true));
     piece.flanges.clear();
     if (!structure.flanges.empty())
-        piece.flanges = dropSmallPaths(
-            opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
-            1.0);
+        piece.flanges = uniteAll(simplifyPaths(
+            dropSmallPaths(
+                opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
+                1.0),
+            kCleanUm, true));
 
     clock.lap(&PieceTimes::regions);
 
