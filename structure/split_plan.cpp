@@ -24,31 +24,39 @@ constexpr double kOuterRailReach = 60;
 // Grows `box` and the z range by the part of the triangle inside `clip`.
 void addClippedTriangle(const std::array<Vec3, 3>& tri, const Box2& clip, Box2& box, double& zlo, double& zhi)
 {
-    std::vector<Vec3> poly(tri.begin(), tri.end()), next;
-    auto cut = [&](auto value, double limit, bool keepAbove) {
-        next.clear();
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const Vec3& a = poly[i];
-            const Vec3& b = poly[(i + 1) % poly.size()];
-            const double da = value(a) - limit, db = value(b) - limit;
-            const bool ina = keepAbove ? da >= 0 : da <= 0;
-            const bool inb = keepAbove ? db >= 0 : db <= 0;
-            if (ina)
-                next.push_back(a);
-            if (ina != inb) {
-                const double t = da / (da - db);
-                next.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+    // Four cuts leave at most seven corners of a triangle.
+    Vec3 poly[8], next[8];
+    size_t n = 3, m = 0;
+    std::copy(tri.begin(), tri.end(), poly);
+    auto inside = [&](const Vec3& v) { return v.x >= clip.x0 && v.x <= clip.x1 && v.y >= clip.y0 && v.y <= clip.y1; };
+    if (!(inside(tri[0]) && inside(tri[1]) && inside(tri[2]))) {
+        auto cut = [&](auto value, double limit, bool keepAbove) {
+            m = 0;
+            for (size_t i = 0; i < n; ++i) {
+                const Vec3& a = poly[i];
+                const Vec3& b = poly[(i + 1) % n];
+                const double da = value(a) - limit, db = value(b) - limit;
+                const bool ina = keepAbove ? da >= 0 : da <= 0;
+                const bool inb = keepAbove ? db >= 0 : db <= 0;
+                if (ina)
+                    next[m++] = a;
+                if (ina != inb) {
+                    const double t = da / (da - db);
+                    next[m++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};
+                }
             }
-        }
-        poly.swap(next);
-    };
-    auto x = [](const Vec3& v) { return v.x; };
-    auto y = [](const Vec3& v) { return v.y; };
-    cut(x, clip.x0, true);
-    cut(x, clip.x1, false);
-    cut(y, clip.y0, true);
-    cut(y, clip.y1, false);
-    for (const Vec3& v : poly) {
+            std::copy(next, next + m, poly);
+            n = m;
+        };
+        auto x = [](const Vec3& v) { return v.x; };
+        auto y = [](const Vec3& v) { return v.y; };
+        cut(x, clip.x0, true);
+        cut(x, clip.x1, false);
+        cut(y, clip.y0, true);
+        cut(y, clip.y1, false);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3& v = poly[i];
         box.x0 = std::min(box.x0, v.x);
         box.x1 = std::max(box.x1, v.x);
         box.y0 = std::min(box.y0, v.y);
