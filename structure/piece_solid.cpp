@@ -756,12 +756,12 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
 
     // Plan-view regions.
     const Paths64& within = structure.railWidth > 0 ? structure.inner : structure.region;
-    // Cleaned as the extrusion cleans its regions: the points the opening's
-    // arcs add would only slow every region step after it.
+    // Cleaned before and after the opening as the extrusion cleans its
+    // regions: the points of the walls' arcs and of the opening's would only
+    // slow every region step after it.
+    const Paths64 walls = simplifyPaths(rectClip(structure.walls, rect), kCleanUm, true);
     piece.solid = uniteAll(simplifyPaths(
-        dropSmallPaths(opened(unitePaths(rectClip(structure.walls, rect), seamBand(rect, split.seam, within)), 0.05),
-                       1.0),
-        kCleanUm, true));
+        dropSmallPaths(opened(unitePaths(walls, seamBand(rect, split.seam, within)), 0.05), 1.0), kCleanUm, true));
     piece.flanges.clear();
     if (!structure.flanges.empty())
         piece.flanges = uniteAll(simplifyPaths(
