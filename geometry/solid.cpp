@@ -655,6 +655,8 @@ std::vector<Point2> cylinderRing(double radius, int segments)
 // lowest-leftmost point; the same points give the same ring every time.
 std::vector<Point2> convexRing(std::vector<Point2> points)
 {
+    if (points.size() < 3)
+        return points;
     std::sort(points.begin(), points.end(), [](const Point2& a, const Point2& b) {
         return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
@@ -688,7 +690,8 @@ Solid solidCylinder(double height, double radius, int segments, bool center)
 {
     if (!(height > 0) || !(radius > 0))
         return {};
-    return validMesh(prismMesh(cylinderRing(radius, segments), center ? -height / 2 : 0, center ? height / 2 : height, 0, 0));
+    const double z0 = center ? -height / 2 : 0, z1 = center ? height / 2 : height;
+    return validMesh(prismMesh(cylinderRing(radius, segments), z0, z1, 0, 0));
 }
 
 Solid cutterCylinder(double radius, double height, int segments)

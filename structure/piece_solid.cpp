@@ -53,6 +53,12 @@ Paths64 opened(const Paths64& paths, double d)
     return offsetPaths(offsetPaths(paths, -d, true), d, true);
 }
 
+// A region cleaned as the extrusion cleans its regions.
+Paths64 cleaned(const Paths64& paths)
+{
+    return uniteAll(simplifyPaths(paths, kCleanUm, true));
+}
+
 // Where a flange edge meets a wall at a shallow angle, the flanges end in a
 // wedge a micrometre or two thin, and its tip lies so close to the wall's
 // edge that the extrusion makes it a point of the wall too: wall and wedge
@@ -452,7 +458,7 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // The walls cleaned as the extrusion cleans its regions, so that the
         // flanges beside them end on exactly the walls' edges; where the two
         // meet, the lift closes the gap between the slabs.
-        const Paths64 cleaned = uniteAll(simplifyPaths(walls, kCleanUm, true));
+        const Paths64 cleanWalls = cleaned(walls);
         auto tryAll = [&](const Paths64& w) {
             const Paths64 beside = subtractPaths(flanges, w);
             auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
@@ -491,12 +497,12 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
             }
             return false;
         };
-        if (tryAll(cleaned))
+        if (tryAll(cleanWalls))
             return m;
         // Walls that touch themselves along an edge a micrometre or two long
         // (a slit or a spike of no width) leave that edge on three faces:
         // closing and opening them by a few micrometres mends it.
-        if (tryAll(opened(offsetPaths(offsetPaths(cleaned, kMendMm, true), -kMendMm, true), kMendMm)))
+        if (tryAll(opened(offsetPaths(offsetPaths(cleanWalls, kMendMm, true), -kMendMm, true), kMendMm)))
             return m;
         if (std::getenv("CVL_DBG"))
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
@@ -760,15 +766,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     // regions: the points of the walls' arcs and of the opening's would only
     // slow every region step after it.
     const Paths64 walls = simplifyPaths(rectClip(structure.walls, rect), kCleanUm, true);
-    piece.solid = uniteAll(simplifyPaths(
-        dropSmallPaths(opened(unitePaths(walls, seamBand(rect, split.seam, within)), 0.05), 1.0), kCleanUm, true));
+    piece.solid = cleaned(dropSmallPaths(opened(unitePaths(walls, seamBand(rect, split.seam, within)), 0.05), 1.0));
     piece.flanges.clear();
     if (!structure.flanges.empty())
-        piece.flanges = uniteAll(simplifyPaths(
-            dropSmallPaths(
-                opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05),
-                1.0),
-            kCleanUm, true));
+        piece.flanges = cleaned(dropSmallPaths(
+            opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05), 1.0));
 
     clock.lap(&PieceTimes::regions);
 
