@@ -148,7 +148,6 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
                                 offsetPaths(s.region, -(std::max(params.rail_width, 4.0) + 20), true));
 
     PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
-    Paths64 flangeZone;
     const Paths64 stringers = stringerRects(box, params);
 
     s.finBoxes = layoutFinBoxes(board, params);
@@ -161,7 +160,7 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     // Ribs, posts, flanges and the printed plan, worked out strip by strip,
     // for a given rail width. They are built while the rail is meshed, for
     // the width it will have unless it fails.
-    if (posts) flangeZone = flangeJob.get();
+    const Paths64 flangeZone = posts ? flangeJob.get() : Paths64{};
     auto wallsFor = [&](double railWidth) {
         // The 0.3 mm overlap joins the walls to the rail.
         Paths64 inner = railWidth > 0 ? offsetPaths(s.region, -(railWidth - 0.3), true) : s.region;
