@@ -1,7 +1,7 @@
 // The solid work of one typical printed piece of a real board: a 250 x 250 mm
 // honeycomb wall region with its glue band, extruded between the skins, cut
-// by 40 resin holes gathered into one cutter, and joined with the part of the
-// rail band inside the piece.
+// by 40 resin holes (cutter cylinders, as the pieces use) gathered into one
+// cutter, and joined with the part of the rail band inside the piece.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,7 +107,7 @@ int main()
             return;
         if (pointInPolygon(Point64(toUnits(x), toUnits(y)), inner.front()) != 1)
             return;
-        const Solid c = rotateSolid(makeCylinder(holeD / 2, seam + 2, 32), 90, 0, 0);
+        const Solid c = rotateSolid(cutterCylinder(holeD / 2, seam + 2, 32), 90, 0, 0);
         holes.push_back(placeSolid(c, x, y, (zt + zb) / 2, axis - 90, 0));
     };
     for (double s = spacing / 2; s < 250; s += spacing) {
