@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <future>
 #include <thread>
 
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
+#include "geometry/seam_join.h"
 #include "structure/pattern.h"
 #include "structure/x_range.h"
 
@@ -20,9 +20,6 @@ namespace {
 // keeps the small-piece filter honest near the seams.
 constexpr double kMarginMm = 6;
 constexpr double kExactMm = 1;
-// Neighbouring strips overlap by twice this (micrometres) rather than abut:
-// the union of the seams then meets no shared edges.
-constexpr int64_t kSeamOverlap = 5;
 
 struct Strip {
     int64_t w0 = 0, w1 = 0;   // window worked on
@@ -141,8 +138,8 @@ StripWalls wallsOfStrip(const WallInputs& in, const StructureParams& params, con
     // rail mesh replaces everything outside it, less the pin holes; one
     // boolean per result, since each may move a vertex by a micrometre. A
     // hole across a cut becomes a notch of the outer contour, so the shares
-    // of neighbouring strips overlap only where both are filled.
-    const int64_t k0 = st.first ? st.w0 : st.s0 - kSeamOverlap, k1 = st.last ? st.w1 : st.s1 + kSeamOverlap;
+    // of neighbouring strips meet only along the seam, edge to edge.
+    const int64_t k0 = st.first ? st.w0 : st.s0, k1 = st.last ? st.w1 : st.s1;
     const Paths64 keep{{{k0, y0}, {k1, y0}, {k1, y1}, {k0, y1}}};
     Paths64 bound;
     if (in.clipToInner)
@@ -171,70 +168,19 @@ StripWalls wallsOfStrip(const WallInputs& in, const StructureParams& params, con
     return out;
 }
 
-// Contours of the strips [first, end) that may still meet a neighbour.
-struct SeamGroup {
-    size_t first = 0, end = 0;
-    Paths64 paths;
-};
-
-// Joins two neighbouring groups along the seam between them: only contours
-// touching that seam take part in the union, the others pass through. The
-// union may move a vertex along a seam contour by a micrometre: the same
-// operation cuts again to what bounds the result.
-SeamGroup joinAtSeam(SeamGroup a, const SeamGroup& b, int64_t seamX, const Paths64* bound)
-{
-    Paths64 meet, pass;
-    for (const Path64& p : a.paths) (xRangeOf(p).x1 >= seamX - kSeamOverlap ? meet : pass).push_back(p);
-    for (const Path64& p : b.paths) (xRangeOf(p).x0 <= seamX + kSeamOverlap ? meet : pass).push_back(p);
-    Paths64 joined = bound ? intersectPaths(meet, *bound) : uniteAll(meet);
-    append(pass, joined);
-    return {a.first, b.end, std::move(pass)};
-}
-
-// The strips side by side: only contours touching a seam need the union;
-// the others (most cells) are already final and join as they are. The
-// seams are joined pairwise, level by level, rather than in one union: a
-// contour spanning the board then takes part in a few small unions and
-// one large one, where a single union of every seam contour costs time
-// growing with the square of the contours' turns.
+// The strips side by side: each is cut exactly at its seams, so joining
+// them only cancels the seam edges both neighbours share.
 Paths64 joinStrips(const std::vector<StripWalls>& parts, Paths64 StripWalls::*member,
-                   const std::vector<Strip>& strips, const Paths64* bound, unsigned threads)
+                   const std::vector<Strip>& strips)
 {
     if (parts.size() == 1) return parts[0].*member;
-    Paths64 out;
-    std::vector<SeamGroup> groups(parts.size());
+    Paths64 all;
+    std::vector<int64_t> seams;
     for (size_t i = 0; i < parts.size(); ++i) {
-        groups[i].first = i;
-        groups[i].end = i + 1;
-        for (const Path64& p : parts[i].*member) {
-            const XRange r = xRangeOf(p);
-            const bool touches = (!strips[i].first && r.x0 <= strips[i].s0 + kSeamOverlap) ||
-                                 (!strips[i].last && r.x1 >= strips[i].s1 - kSeamOverlap);
-            (touches ? groups[i].paths : out).push_back(p);
-        }
+        append(all, parts[i].*member);
+        if (!strips[i].first) seams.push_back(strips[i].s0);
     }
-    if (!bound) {
-        // Without a bound (the final region, or walls when no rail clips
-        // them) one union: joined in pairs, holes touching at a vertex may
-        // come out as one contour where the plain computation gives two.
-        Paths64 seam;
-        for (SeamGroup& g : groups) append(seam, g.paths);
-        append(out, uniteAll(seam));
-        return out;
-    }
-    while (groups.size() > 1) {
-        std::vector<SeamGroup> next((groups.size() + 1) / 2);
-        parallelFor(next.size(), threads, [&](size_t k) {
-            if (2 * k + 1 == groups.size())
-                next[k] = std::move(groups[2 * k]);
-            else
-                next[k] = joinAtSeam(std::move(groups[2 * k]), groups[2 * k + 1],
-                                     strips[groups[2 * k + 1].first].s0, bound);
-        });
-        groups = std::move(next);
-    }
-    append(out, groups[0].paths);
-    return out;
+    return joinAtSeams(all, std::move(seams));
 }
 
 Box2 boundsOf(std::initializer_list<const Paths64*> sets)
@@ -285,14 +231,9 @@ Walls buildWalls(const WallInputs& in, const StructureParams& params, const Wall
                 [&](size_t i) { parts[i] = wallsOfStrip(in, params, strips[i], y0, y1); });
 
     Walls out;
-    const Paths64* inner = in.clipToInner ? &in.inner : nullptr;
-    const auto policy = threads > 1 ? std::launch::async : std::launch::deferred;
-    const unsigned n = unsigned(threads);
-    auto walls = std::async(policy, [&] { return joinStrips(parts, &StripWalls::walls, strips, inner, n); });
-    auto flanges = std::async(policy, [&] { return joinStrips(parts, &StripWalls::flanges, strips, inner, n); });
-    out.finalRegion = joinStrips(parts, &StripWalls::finalRegion, strips, nullptr, n);
-    out.walls = walls.get();
-    out.flanges = flanges.get();
+    out.walls = joinStrips(parts, &StripWalls::walls, strips);
+    out.flanges = joinStrips(parts, &StripWalls::flanges, strips);
+    out.finalRegion = joinStrips(parts, &StripWalls::finalRegion, strips);
     return out;
 }
 

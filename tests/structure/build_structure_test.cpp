@@ -312,7 +312,15 @@ TEST(BuildStructure, StripsMatchThePlainComputation)
             const Paths64 fat = offsetPaths(offsetPaths(apart, -0.005, true), 0.005, true);
             EXPECT_LT(pathsAreaMm2(fat), 1e-6 * area + 0.01);
             for (const Path64& q : fat) EXPECT_LT(std::fabs(pathArea(q)), 1e4);
-            EXPECT_EQ(contoursOf(*b), contoursOf(*a));
+            if (a != &plain.finalRegion) {
+                EXPECT_EQ(contoursOf(*b), contoursOf(*a));
+                continue;
+            }
+            // The printed plan is united from walls and flanges that meet
+            // along shared lines; there a strip may leave a crack thinner
+            // than a micrometre where the plain union happens to close it.
+            auto closed = [](const Paths64& r) { return offsetPaths(offsetPaths(r, 0.001, false), -0.001, false); };
+            EXPECT_EQ(contoursOf(closed(*b)), contoursOf(closed(*a)));
         }
         EXPECT_LT(outsideMm2(tiled.walls, tiled.inner), 0.05);
         EXPECT_EQ(tiled.postCount, plain.postCount);

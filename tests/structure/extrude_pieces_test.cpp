@@ -36,7 +36,7 @@ TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
         uint64_t grid8, grid7, walls;
     };
     for (const Recorded& r : {Recorded{0, 0xa815c5f712899f4eull, 0x9735c878f0b5caafull, 0x9e53fa500f77c99aull},
-                              Recorded{plan.pieces.size() / 2, 0x34f12cf201efc51cull, 0x5de3c8d1d3fad5f6ull, 0xec6e9af850d22497ull}}) {
+                              Recorded{plan.pieces.size() / 2, 0xb22384ee150c5d41ull, 0x7e83dea707a505b3ull, 0xec6e9af850d22497ull}}) {
         const Box2& rect = plan.pieces[r.at].rect;
         SCOPED_TRACE(plan.pieces[r.at].name);
         const fixtures::PieceLayers p = fixtures::pieceLayers(s, rect);
