@@ -76,6 +76,13 @@ void joinBounds(RailBounds& into, const RailBounds& b)
     into.zhi = std::max(into.zhi, b.zhi);
 }
 
+// Node k of the tree over the short spans: joins below n, the spans' own bounds from n on.
+const RailBounds& treeNode(const ColumnRail& rail, size_t k)
+{
+    const size_t n = rail.shortSpans.size();
+    return k < n ? rail.tree[k] : rail.shortSpans[k - n].inBand;
+}
+
 } // namespace
 
 Paths64 seamBand(const Box2& rect, double seam, const Paths64& within)
@@ -89,17 +96,27 @@ ColumnRail columnRail(const Mesh& rail, double y0, double y1)
     ColumnRail r;
     r.y0 = y0;
     r.y1 = y1;
-    for (const auto& t : rail.triangles) {
-        if (t[0] >= rail.vertices.size() || t[1] >= rail.vertices.size() || t[2] >= rail.vertices.size())
+    // The column's triangles are picked first and copied once: the rail has
+    // hundreds of thousands, and growing the copies as they come costs more
+    // than the scan.
+    const size_t nv = rail.vertices.size();
+    std::vector<uint32_t> picked;
+    for (size_t i = 0; i < rail.triangles.size(); ++i) {
+        const auto& t = rail.triangles[i];
+        if (t[0] >= nv || t[1] >= nv || t[2] >= nv)
             continue;
-        const std::array<Vec3, 3> tri{rail.vertices[t[0]], rail.vertices[t[1]], rail.vertices[t[2]]};
-        const double lo = std::min({tri[0].y, tri[1].y, tri[2].y});
-        const double hi = std::max({tri[0].y, tri[1].y, tri[2].y});
-        if (hi >= y0 && lo <= y1)
-            r.triangles.push_back(tri);
+        const double ya = rail.vertices[t[0]].y, yb = rail.vertices[t[1]].y, yc = rail.vertices[t[2]].y;
+        if (std::max({ya, yb, yc}) >= y0 && std::min({ya, yb, yc}) <= y1)
+            picked.push_back(uint32_t(i));
+    }
+    r.triangles.reserve(picked.size());
+    for (uint32_t i : picked) {
+        const auto& t = rail.triangles[i];
+        r.triangles.push_back({rail.vertices[t[0]], rail.vertices[t[1]], rail.vertices[t[2]]});
     }
     // The band's own cut, once: cutting at x far outside the board changes nothing.
     const Box2 band{-1e300, y0, 1e300, y1};
+    r.shortSpans.reserve(r.triangles.size());
     for (size_t i = 0; i < r.triangles.size(); ++i) {
         const auto& tri = r.triangles[i];
         RailSpan s;
@@ -111,13 +128,12 @@ ColumnRail columnRail(const Mesh& rail, double y0, double y1)
     }
     std::sort(r.shortSpans.begin(), r.shortSpans.end(),
               [](const RailSpan& a, const RailSpan& b) { return a.x0 < b.x0; });
+    // The leaves are the spans' own bounds; only the joins are stored.
     const size_t n = r.shortSpans.size();
-    r.tree.assign(2 * n, RailBounds{});
-    for (size_t i = 0; i < n; ++i)
-        r.tree[n + i] = r.shortSpans[i].inBand;
+    r.tree.resize(n);
     for (size_t k = n; k-- > 1;) {
-        r.tree[k] = r.tree[2 * k];
-        joinBounds(r.tree[k], r.tree[2 * k + 1]);
+        r.tree[k] = treeNode(r, 2 * k);
+        joinBounds(r.tree[k], treeNode(r, 2 * k + 1));
     }
     return r;
 }
@@ -160,9 +176,9 @@ void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, doub
     const size_t n = spans.size();
     for (size_t l = a + n, r = b + n; l < r; l /= 2, r /= 2) {
         if (l & 1)
-            joinBounds(sum, rail.tree[l++]);
+            joinBounds(sum, treeNode(rail, l++));
         if (r & 1)
-            joinBounds(sum, rail.tree[--r]);
+            joinBounds(sum, treeNode(rail, --r));
     }
     box = sum.box;
     zlo = sum.zlo;

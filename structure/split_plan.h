@@ -58,7 +58,7 @@ struct ColumnRail {
     double y0 = 0, y1 = 0;
     std::vector<RailSpan> shortSpans;   // sorted by x0, each narrower than kShortSpan
     std::vector<RailSpan> longSpans;
-    std::vector<RailBounds> tree;       // over shortSpans: node k joins 2k and 2k + 1
+    std::vector<RailBounds> tree;       // over shortSpans: node k < n joins 2k and 2k + 1, node n + i is span i
     static constexpr double kShortSpan = 20;
 };
 
