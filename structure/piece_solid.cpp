@@ -431,8 +431,9 @@ std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together,
-                                   const std::vector<Paths64>* railStrips)
+                                   const std::vector<Paths64>* railStrips, const std::function<unsigned()>& spare)
 {
+    auto threads = [&] { return spare ? spare() : 1u; };
     const bool onSkins = railStrips != nullptr;
     auto withStrips = [&](std::vector<LayerRegion> layers) {
         if (railStrips)
@@ -461,39 +462,67 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         const Paths64 cleanWalls = cleaned(walls);
         auto tryAll = [&](const Paths64& w) {
             const Paths64 beside = subtractPaths(flanges, w);
-            auto extrudeBoth = [&](const Paths64& layer, const ExtrusionGrid& g) {
-                bool ok = false;
-                Solid s = meshToSolid(
-                    extrude(withStrips({LayerRegion{w, 0}, LayerRegion{layer, 1}}), flangeHeight,
-                            onSkins ? 0 : kWallInset, g),
-                    &ok);
-                if (ok) {
-                    m.single = true;
-                    if (!isEmpty(s))
-                        m.solids.push_back(std::move(s));
-                }
-                return ok;
-            };
             // Flange slivers a few micrometres wide left along a wall lie on the
             // wall's side face and keep the extrusion open; the opening drops
             // them. Only as a later try: the opened flanges may stop a few
-            // micrometres short of the walls. The flanges without wedge tips
-            // are made only when the flanges as they stand do not close.
-            std::optional<Paths64> tipless;
-            for (const ExtrusionGrid& g : kGrids) {
-                if (extrudeBoth(beside, g))
-                    return true;
-                if (!tipless)
-                    tipless = withoutWedgeTips(beside, w);
-                if (extrudeBoth(*tipless, g))
-                    return true;
-                if (&g != &kGrids[0])
-                    continue;
-                for (double sliver : kSlivers) {
-                    const Paths64 thick = dropSmallPaths(subtractPaths(opened(beside, sliver), w), kCrumbMm2);
-                    if (extrudeBoth(thick, g) || extrudeBoth(withoutWedgeTips(thick, w), g))
-                        return true;
+            // micrometres short of the walls. Each flange layer is made only
+            // when a try needs it: 0 the flanges as they stand, 1 without
+            // wedge tips, then per sliver width the opened ones with and
+            // without tips.
+            std::vector<std::optional<Paths64>> layers(2 + 2 * std::size(kSlivers));
+            auto openedLayer = [&](size_t i) {
+                if (!layers[i])
+                    layers[i] = dropSmallPaths(subtractPaths(opened(beside, kSlivers[(i - 2) / 2]), w), kCrumbMm2);
+            };
+            auto need = [&](size_t i) {
+                if (layers[i])
+                    return;
+                if (i == 0) {
+                    layers[i] = beside;
+                } else if (i == 1) {
+                    layers[i] = withoutWedgeTips(beside, w);
+                } else if (i % 2 == 0) {
+                    openedLayer(i);
+                } else {
+                    openedLayer(i - 1);
+                    layers[i] = withoutWedgeTips(*layers[i - 1], w);
                 }
+            };
+            // The tries in order: every layer on the usual grid, then the
+            // first two on the others.
+            struct Try {
+                size_t layer;
+                const ExtrusionGrid* grid;
+            };
+            std::vector<Try> tries;
+            for (const ExtrusionGrid& g : kGrids)
+                for (size_t i = 0; i < (&g == &kGrids[0] ? layers.size() : 2); ++i)
+                    tries.push_back({i, &g});
+            // The first try alone, as most pieces close there; the later ones
+            // in batches on the threads the split can spare. The first that
+            // closes is taken, as if they ran one by one.
+            for (size_t next = 0; next < tries.size();) {
+                const size_t batch = next == 0 ? 1 : std::min<size_t>(tries.size() - next, std::max(1u, threads()));
+                for (size_t k = next; k < next + batch; ++k)
+                    need(tries[k].layer);
+                std::vector<std::optional<Solid>> made(batch);
+                parallelFor(batch, unsigned(batch), [&](size_t k) {
+                    const Try& t = tries[next + k];
+                    bool ok = false;
+                    Solid s = meshToSolid(extrude(withStrips({LayerRegion{w, 0}, LayerRegion{*layers[t.layer], 1}}),
+                                                  flangeHeight, onSkins ? 0 : kWallInset, *t.grid),
+                                          &ok);
+                    if (ok)
+                        made[k] = std::move(s);
+                });
+                for (std::optional<Solid>& s : made)
+                    if (s) {
+                        m.single = true;
+                        if (!isEmpty(*s))
+                            m.solids.push_back(std::move(*s));
+                        return true;
+                    }
+                next += batch;
             }
             return false;
         };
@@ -599,7 +628,7 @@ namespace {
 // rail is not the band, and for any piece the single lift does not close.
 PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, const SharedSolids& shared,
                              const std::vector<Solid>& cavities, PieceHoles holes, const PieceOptions& options,
-                             StageClock& clock)
+                             const std::function<unsigned()>& spare, StageClock& clock)
 {
     const Box2& ext = piece.extRect;
     // The perimeter only matters where the piece's cells lie.
@@ -623,7 +652,8 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
         }
     }
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
-                                                  shared.top, fine, options.oneExtrusion);
+                                                  shared.top, fine, options.oneExtrusion, nullptr,
+                                                  spare);
     if (clock.times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
         ++clock.times->separate;
     for (Mesh& m : material.loose)
@@ -721,7 +751,8 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
 // that the rail needs no join, and the cavities and holes cut in one
 // difference. No value when that does not close or the cut fails.
 std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structure, const SharedSolids& shared,
-                                    const std::vector<Solid>& cavities, const PieceHoles& holes, StageClock& clock)
+                                    const std::vector<Solid>& cavities, const PieceHoles& holes,
+                                    const std::function<unsigned()>& spare, StageClock& clock)
 {
     const Box2& ext = piece.extRect;
     const RailBandArea& band = shared.railBand;
@@ -734,7 +765,8 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
     // The rail's share reaches past the walls at the board's ends.
     const Box2 reach{ext.x0 - 20, ext.y0 - 20, ext.x1 + 20, ext.y1 + 20};
     PieceMaterial material = extrudePieceMaterial(withRail, piece.flanges, structure.flangeHeight, shared.bottom,
-                                                  shared.top, rectClip(structure.perimeter, reach), true, &strips);
+                                                  shared.top, rectClip(structure.perimeter, reach), true, &strips,
+                                                  spare);
     clock.lap(&PieceTimes::extrude);
     if (!material.loose.empty() || material.solids.size() > 1 || (!material.single && !piece.flanges.empty()))
         return std::nullopt;
@@ -753,7 +785,8 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
 
 std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
                                    const StructureParams& params, const SplitParams& split,
-                                   const SharedSolids& shared, PieceTimes* times, const PieceOptions& options)
+                                   const SharedSolids& shared, PieceTimes* times, const PieceOptions& options,
+                                   const std::function<unsigned()>& spareThreads)
 {
     StageClock clock{times};
     std::vector<std::string> warnings;
@@ -789,14 +822,14 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     PieceShells made;
     std::optional<Solid> lifted;
     if (options.railInExtrusion && options.oneExtrusion && railLiftedWithWalls(shared)) {
-        lifted = liftedWithRail(piece, structure, shared, cavities, holes, clock);
+        lifted = liftedWithRail(piece, structure, shared, cavities, holes, spareThreads, clock);
         if (!lifted && times)
             ++times->railJoined;
     }
     if (lifted)
         made.shells.push_back(std::move(*lifted));
     else
-        made = joinedByBooleans(piece, structure, shared, cavities, std::move(holes), options, clock);
+        made = joinedByBooleans(piece, structure, shared, cavities, std::move(holes), options, spareThreads, clock);
     if (!made.cutOk)
         warnings.push_back("La pieza " + piece.name +
                            " se exporta sin algunos huecos de cajetines, tapones o agujeros (falló la resta de sólidos).");

@@ -3,6 +3,7 @@
 // and plug cavities and the resin holes cut out, placed on the bed.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,11 +97,14 @@ struct PieceMaterial {
 // and a flange solid, to be united. Walls and flanges stay a hair inside the
 // skins, unless `railStrips` are given: those are full-height regions lifted
 // with the walls (the outer strips of the rail band), nothing is joined to
-// the result, and walls and flanges are never separate solids.
+// the result, and walls and flanges are never separate solids. When the
+// first try does not close, `spare` (if given) says on how many threads the
+// later tries may run; the result is the same on any number.
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together = true,
-                                   const std::vector<Paths64>* railStrips = nullptr);
+                                   const std::vector<Paths64>* railStrips = nullptr,
+                                   const std::function<unsigned()>& spare = {});
 
 // The triangles of a mesh cut to the plan-view box, welded along the cuts.
 Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
@@ -126,10 +130,12 @@ struct PieceOptions {
 };
 
 // Builds the piece's solid, fit, size, volume and weight; returns the
-// piece's warnings.
+// piece's warnings. `spareThreads`, when given, says on how many threads
+// the extrusion's later tries may run as they start (see extrudePieceMaterial).
 std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
                                    const StructureParams& params, const SplitParams& split,
                                    const SharedSolids& shared, PieceTimes* times = nullptr,
-                                   const PieceOptions& options = {});
+                                   const PieceOptions& options = {},
+                                   const std::function<unsigned()>& spareThreads = {});
 
 } // namespace cvl

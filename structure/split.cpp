@@ -127,8 +127,23 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
     std::iota(order.begin(), order.end(), size_t(0));
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area[a] > area[b]; });
     const unsigned workers = splitWorkerCount(std::thread::hardware_concurrency(), n, maxWorkers);
+    // Once every piece has started, the workers that are done lend their
+    // threads to the pieces still running (a piece that needs many tries
+    // would otherwise finish alone); never more threads than workers.
+    std::atomic<size_t> started{0}, finished{0};
+    const std::function<unsigned()> spare = [&]() -> unsigned {
+        const size_t done = finished.load(), begun = started.load();
+        if (begun < n)
+            return 1;
+        return unsigned(std::max<size_t>(1, workers / std::max<size_t>(1, begun - done)));
+    };
     runPieceWorkers(names, workers, [&](size_t i) {
-        slots[i] = meshPiece(result.pieces[i], structure, params, split, shared);
+        ++started;
+        struct Done {
+            std::atomic<size_t>& count;
+            ~Done() { ++count; }
+        } done{finished};
+        slots[i] = meshPiece(result.pieces[i], structure, params, split, shared, nullptr, {}, spare);
     }, order);
     for (const auto& slot : slots)
         result.warnings.insert(result.warnings.end(), slot.begin(), slot.end());

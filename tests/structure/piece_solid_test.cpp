@@ -483,6 +483,18 @@ TEST(PieceMaterial, FlangeSliverAlongAWallStaysOneSolid)
         ASSERT_EQ(one.solids.size(), 1u);
         const Mesh mesh = solidToMesh(one.solids[0]);
         EXPECT_EQ(countBadEdges(mesh), 0u);
+        // The later tries run three at a time and take the same one.
+        const PieceMaterial spread =
+            extrudePieceMaterial(walls, flanges, 8, bottom, top, std::nullopt, true, nullptr, [] { return 3u; });
+        ASSERT_EQ(spread.solids.size(), 1u);
+        const Mesh same = solidToMesh(spread.solids[0]);
+        EXPECT_EQ(same.triangles, mesh.triangles);
+        ASSERT_EQ(same.vertices.size(), mesh.vertices.size());
+        for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+            EXPECT_EQ(same.vertices[i].x, mesh.vertices[i].x);
+            EXPECT_EQ(same.vertices[i].y, mesh.vertices[i].y);
+            EXPECT_EQ(same.vertices[i].z, mesh.vertices[i].z);
+        }
         // The strip is dropped; elsewhere the flanges move by a few micrometres
         // at most: 5 um over their 2 x 8 mm faces along some 200 mm of walls.
         const PieceMaterial ref = extrudePieceMaterial(walls, plain, 8, bottom, top, std::nullopt);
