@@ -105,11 +105,9 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     Structure s;
     const double skinTop = params.skin_top, skinBottom = params.skin_bottom;
 
-    s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom));
-    if (s.region.empty()) return Structure{};
-    const Box2 box = pathsBounds(s.region);
-    // The rail and the two other thickness regions only read the board: they
-    // run beside the pattern work, each computing exactly what it would alone.
+    // The two other thickness regions only read the board: they run beside
+    // the outline, the rail and the pattern work, each computing exactly what
+    // it would alone.
     auto tallJob = std::async(std::launch::async, [&] {
         return thickRegion(board, skinTop, skinBottom, params.min_height, 0);
     });
@@ -121,6 +119,10 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
             // Where two flanges and 3 mm between them fit; elsewhere the ribs are full walls.
             return thickRegion(board, skinTop, skinBottom, 2 * params.flange_height + 3, 0);
         });
+
+    s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom));
+    if (s.region.empty()) return Structure{};
+    const Box2 box = pathsBounds(s.region);
 
     // Rail: the board's own shell when there are no skins, else the ring mesher.
     const double v = effectiveRailWidth(params);
