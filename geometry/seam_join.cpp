@@ -55,12 +55,12 @@ bool pointLess(const Point64& a, const Point64& b) { return a.X != b.X ? a.X < b
 
 // Runs of the contours that reach a seam, and the seam edges by line.
 struct Split {
-    Paths64 untouched;
+    Paths64 untouched, touched;
     std::vector<Run> runs;
     std::vector<std::vector<SeamEdge>> edges;   // per seam line
 };
 
-Split splitAtSeams(const Paths64& paths, const std::vector<int64_t>& seams)
+Split splitAtSeams(Paths64& paths, const std::vector<int64_t>& seams)
 {
     auto line = [&](int64_t x) -> std::optional<size_t> {
         const auto it = std::lower_bound(seams.begin(), seams.end(), x);
@@ -69,13 +69,13 @@ Split splitAtSeams(const Paths64& paths, const std::vector<int64_t>& seams)
     };
     Split out;
     out.edges.resize(seams.size());
-    for (const Path64& p : paths) {
+    for (Path64& p : paths) {
         const size_t n = p.size();
         size_t first = n;
         for (size_t i = 0; i < n && first == n; ++i)
             if (line(p[i].X)) first = i;
         if (first == n) {
-            out.untouched.push_back(p);
+            out.untouched.push_back(std::move(p));
             continue;
         }
         Run run;
@@ -92,6 +92,7 @@ Split splitAtSeams(const Paths64& paths, const std::vector<int64_t>& seams)
             run.push_back(b);
             if (line(b.X)) out.runs.push_back(std::move(run)), run.clear();
         }
+        out.touched.push_back(std::move(p));
     }
     return out;
 }
@@ -180,15 +181,18 @@ std::optional<Paths64> traceRuns(const std::vector<Run>& runs, const std::vector
 
 } // namespace
 
-Paths64 joinAtSeams(const Paths64& paths, std::vector<int64_t> seams)
+Paths64 joinAtSeams(Paths64 paths, std::vector<int64_t> seams)
 {
     std::sort(seams.begin(), seams.end());
     seams.erase(std::unique(seams.begin(), seams.end()), seams.end());
     Split split = splitAtSeams(paths, seams);
     for (size_t l = 0; l < seams.size(); ++l) addSeamRuns(seams[l], split.edges[l], split.runs);
     std::optional<Paths64> traced = traceRuns(split.runs, seams);
-    if (!traced) return uniteAll(paths);
     Paths64 out = std::move(split.untouched);
+    if (!traced) {
+        out.insert(out.end(), split.touched.begin(), split.touched.end());
+        return uniteAll(out);
+    }
     out.insert(out.end(), traced->begin(), traced->end());
     return out;
 }

@@ -16,6 +16,6 @@ namespace cvl {
 // linked into contours. Contours that touch no seam come back unchanged.
 // Input that breaks the promise (a seam edge without its match, so that the
 // edges do not link up) gets the plain union instead.
-Paths64 joinAtSeams(const Paths64& paths, std::vector<int64_t> seams);
+Paths64 joinAtSeams(Paths64 paths, std::vector<int64_t> seams);
 
 } // namespace cvl

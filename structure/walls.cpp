@@ -168,19 +168,18 @@ StripWalls wallsOfStrip(const WallInputs& in, const StructureParams& params, con
     return out;
 }
 
-// The strips side by side: each is cut exactly at its seams, so joining
-// them only cancels the seam edges both neighbours share.
-Paths64 joinStrips(const std::vector<StripWalls>& parts, Paths64 StripWalls::*member,
-                   const std::vector<Strip>& strips)
+// The strips side by side, their paths taken: each is cut exactly at its
+// seams, so joining them only cancels the seam edges both neighbours share.
+Paths64 joinStrips(std::vector<StripWalls>& parts, Paths64 StripWalls::*member, const std::vector<Strip>& strips)
 {
-    if (parts.size() == 1) return parts[0].*member;
+    if (parts.size() == 1) return std::move(parts[0].*member);
     Paths64 all;
     std::vector<int64_t> seams;
     for (size_t i = 0; i < parts.size(); ++i) {
-        append(all, parts[i].*member);
+        for (Path64& p : parts[i].*member) all.push_back(std::move(p));
         if (!strips[i].first) seams.push_back(strips[i].s0);
     }
-    return joinAtSeams(all, std::move(seams));
+    return joinAtSeams(std::move(all), std::move(seams));
 }
 
 Box2 boundsOf(std::initializer_list<const Paths64*> sets)
