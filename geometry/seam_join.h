@@ -14,8 +14,8 @@ namespace cvl {
 // each cut exactly at the seams it reaches. Returns their union: edges on a
 // seam line shared by regions on both sides cancel, and what is left is
 // linked into contours. Contours that touch no seam come back unchanged.
-// Input that breaks the promise (a seam edge without its match, so that the
-// edges do not link up) gets the plain union instead.
+// Should the runs not link up (closed contours always do), the plain union
+// of the paths is returned instead.
 Paths64 joinAtSeams(Paths64 paths, std::vector<int64_t> seams);
 
 } // namespace cvl
