@@ -53,6 +53,13 @@ bool turnsBefore(const Vec& back, const Vec& a, const Vec& b)
 
 bool pointLess(const Point64& a, const Point64& b) { return a.X != b.X ? a.X < b.X : a.Y < b.Y; }
 
+// Runs by where they start, then by index.
+using Start = std::pair<Point64, size_t>;
+bool startLess(const Start& a, const Start& b)
+{
+    return pointLess(a.first, b.first) || (a.first == b.first && a.second < b.second);
+}
+
 // Runs of the contours that reach a seam, and the seam edges by line.
 struct Split {
     Paths64 untouched, touched;
@@ -99,7 +106,7 @@ Split splitAtSeams(Paths64& paths, const std::vector<int64_t>& seams)
 
 // What is left of one seam line: where one side only is filled, an edge
 // along it in the direction that side's contour would take.
-void addSeamRuns(int64_t x, std::vector<SeamEdge>& edges, std::vector<Run>& runs)
+void addSeamRuns(int64_t x, const std::vector<SeamEdge>& edges, std::vector<Run>& runs)
 {
     std::vector<std::pair<int64_t, int>> events;   // y, change of upward flow
     for (const SeamEdge& e : edges) {
@@ -136,12 +143,10 @@ Path64 withoutSeamPoints(const Path64& c, const std::vector<int64_t>& seams)
 // Links the runs into contours; nothing when a run ends where none leaves.
 std::optional<Paths64> traceRuns(const std::vector<Run>& runs, const std::vector<int64_t>& seams)
 {
-    std::vector<std::pair<Point64, size_t>> starts;
+    std::vector<Start> starts;
     starts.reserve(runs.size());
     for (size_t i = 0; i < runs.size(); ++i) starts.push_back({runs[i].front(), i});
-    std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) {
-        return pointLess(a.first, b.first) || (a.first == b.first && a.second < b.second);
-    });
+    std::sort(starts.begin(), starts.end(), startLess);
 
     Paths64 out;
     std::vector<bool> used(runs.size(), false);
@@ -162,11 +167,7 @@ std::optional<Paths64> traceRuns(const std::vector<Run>& runs, const std::vector
                 if (!best || turnsBefore(back, dir, runs[*best][1] - at)) best = k;
             };
             if (runs[i].front() == at) consider(i);
-            auto it = std::lower_bound(starts.begin(), starts.end(), std::pair{at, size_t(0)},
-                                       [](const auto& a, const auto& b) {
-                                           return pointLess(a.first, b.first) ||
-                                                  (a.first == b.first && a.second < b.second);
-                                       });
+            auto it = std::lower_bound(starts.begin(), starts.end(), Start{at, 0}, startLess);
             for (; it != starts.end() && it->first == at; ++it)
                 if (!used[it->second]) consider(it->second);
             if (!best) return std::nullopt;
