@@ -85,6 +85,8 @@ void profilePieces(const Board& board, const Structure& s, const JobConfig& cfg,
         std::printf("  walls and flanges as separate solids (fallback): %d of %zu pieces\n", x.separate,
                     plan.pieces.size());
         std::printf("  rail joined by a boolean (fallback): %d of %zu pieces\n", x.railJoined, plan.pieces.size());
+        if (w == 0)
+            std::printf("  resin holes drilled into plain walls: %d of %d\n", x.drilled, x.holes);
     }
     std::printf("  rail cut into the pieces' shares once: %.2fs of the shared solids\n", tShares);
     if (compare)

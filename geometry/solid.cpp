@@ -4,12 +4,14 @@
 // here plane by plane: corefinement against a plane leaves the cut points
 // off the plane by rounding, and later booleans then see self-intersections.
 #include "geometry/solid.h"
+#include "geometry/solid_internal.h"
 
 #include "geometry/mesh_ops.h"
 #include "geometry/triangulate.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_faces.h>
 #include <CGAL/Surface_mesh.h>
 #include <CGAL/convex_hull_3.h>
@@ -1051,6 +1053,11 @@ Solid roundedBox(double lx, double ly, double lz, double radius, bool cutter)
                 corners.push_back({i * (lx / 2 - r) + p.x, j * (ly / 2 - r) + p.y});
     return validMesh(prismMesh(convexRing(std::move(corners)), -lz / 2, lz / 2, cutter ? kCutterTwist : 0,
                                cutter ? kCutterJitter : 0));
+}
+
+bool selfIntersects(const Solid& solid)
+{
+    return !isEmpty(solid) && PMP::does_self_intersect(solid.surface->mesh);
 }
 
 } // namespace cvl

@@ -46,6 +46,7 @@ constexpr double kCleanUm = 5.0;
 // Rings of the rail band lifted as strips of their own, so that the rail's
 // steep outer edge is sampled along them as in the band.
 constexpr size_t kRailStrips = 2;
+constexpr int kHoleSegments = 32;
 
 
 Paths64 opened(const Paths64& paths, double d)
@@ -359,8 +360,11 @@ void addWallHole(PieceHoles& holes, const HoleSite& site, double x, double y, do
     if (!(d >= 5))
         return;
     // Axis z, tilted into plan view along y, then turned to `axis`.
-    const Solid hole = placeSolid(cutterCylinder(d / 2, length, 32), x, y, (zt + zb) / 2, axis - 90, 90);
-    (std::hypot(length / 2, d / 2) <= site.clearReach ? holes.clearOfRail : holes.nearRail).push_back(hole);
+    const WallHole at{x, y, (zt + zb) / 2, axis, d / 2, length, kHoleSegments};
+    const Solid hole = placeSolid(cutterCylinder(at.radius, length, at.segments), x, y, at.z, axis - 90, 90);
+    const bool clear = std::hypot(length / 2, d / 2) <= site.clearReach;
+    (clear ? holes.clearOfRail : holes.nearRail).push_back(hole);
+    (clear ? holes.clearOfRailAt : holes.nearRailAt).push_back(at);
 }
 
 void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
@@ -428,10 +432,40 @@ std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
     return all;
 }
 
+namespace {
+
+// The solid of an extruded mesh with the holes through plain walls drilled
+// into it (`drilled` says which), or the mesh as it stands when the drilled
+// one would not close; nothing when neither closes.
+std::optional<Solid> drilledSolid(const Mesh& mesh, const std::vector<WallHole>& holes, std::vector<bool>& drilled)
+{
+    drilled.assign(holes.size(), false);
+    if (!holes.empty()) {
+        Mesh withHoles = mesh;
+        std::vector<bool> done = drillWallHoles(withHoles, holes);
+        if (std::find(done.begin(), done.end(), true) != done.end()) {
+            bool ok = false;
+            Solid s = meshToSolid(withHoles, &ok);
+            if (ok) {
+                drilled = std::move(done);
+                return s;
+            }
+        }
+    }
+    bool ok = false;
+    Solid s = meshToSolid(mesh, &ok);
+    if (!ok)
+        return std::nullopt;
+    return s;
+}
+
+} // namespace
+
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together,
-                                   const std::vector<Paths64>* railStrips, const std::function<unsigned()>& spare)
+                                   const std::vector<Paths64>* railStrips, const std::function<unsigned()>& spare,
+                                   const std::vector<WallHole>& holes)
 {
     auto threads = [&] { return spare ? spare() : 1u; };
     const bool onSkins = railStrips != nullptr;
@@ -506,20 +540,19 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
                 for (size_t k = next; k < next + batch; ++k)
                     need(tries[k].layer);
                 std::vector<std::optional<Solid>> made(batch);
+                std::vector<std::vector<bool>> drilled(batch);
                 parallelFor(batch, unsigned(batch), [&](size_t k) {
                     const Try& t = tries[next + k];
-                    bool ok = false;
-                    Solid s = meshToSolid(extrude(withStrips({LayerRegion{w, 0}, LayerRegion{*layers[t.layer], 1}}),
-                                                  flangeHeight, onSkins ? 0 : kWallInset, *t.grid),
-                                          &ok);
-                    if (ok)
-                        made[k] = std::move(s);
+                    made[k] = drilledSolid(extrude(withStrips({LayerRegion{w, 0}, LayerRegion{*layers[t.layer], 1}}),
+                                                   flangeHeight, onSkins ? 0 : kWallInset, *t.grid),
+                                           holes, drilled[k]);
                 });
-                for (std::optional<Solid>& s : made)
-                    if (s) {
+                for (size_t k = 0; k < batch; ++k)
+                    if (made[k]) {
                         m.single = true;
-                        if (!isEmpty(*s))
-                            m.solids.push_back(std::move(*s));
+                        m.drilled = std::move(drilled[k]);
+                        if (!isEmpty(*made[k]))
+                            m.solids.push_back(std::move(*made[k]));
                         return true;
                     }
                 next += batch;
@@ -751,7 +784,7 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
 // that the rail needs no join, and the cavities and holes cut in one
 // difference. No value when that does not close or the cut fails.
 std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structure, const SharedSolids& shared,
-                                    const std::vector<Solid>& cavities, const PieceHoles& holes,
+                                    const std::vector<Solid>& cavities, const PieceHoles& holes, bool drill,
                                     const std::function<unsigned()>& spare, StageClock& clock)
 {
     const Box2& ext = piece.extRect;
@@ -764,16 +797,35 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
         subtractPaths(unitePaths(piece.solid, rectClip(band.rest, ext)), rectClip(band.outer, ext));
     // The rail's share reaches past the walls at the board's ends.
     const Box2 reach{ext.x0 - 20, ext.y0 - 20, ext.x1 + 20, ext.y1 + 20};
+    std::vector<const Solid*> holeSolids;
+    std::vector<WallHole> holeAt;
+    for (const std::vector<Solid>* list : {&holes.clearOfRail, &holes.nearRail})
+        for (const Solid& h : *list)
+            holeSolids.push_back(&h);
+    if (drill)
+        for (const std::vector<WallHole>* list : {&holes.clearOfRailAt, &holes.nearRailAt})
+            holeAt.insert(holeAt.end(), list->begin(), list->end());
+    if (holeAt.size() != holeSolids.size())
+        holeAt.clear();
     PieceMaterial material = extrudePieceMaterial(withRail, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, rectClip(structure.perimeter, reach), true, &strips,
-                                                  spare);
+                                                  spare, holeAt);
     clock.lap(&PieceTimes::extrude);
     if (!material.loose.empty() || material.solids.size() > 1 || (!material.single && !piece.flanges.empty()))
         return std::nullopt;
     Solid body = material.solids.empty() ? Solid{} : std::move(material.solids[0]);
     std::vector<Solid> cutters = cavities;
-    for (const std::vector<Solid>* list : {&holes.clearOfRail, &holes.nearRail})
-        cutters.insert(cutters.end(), list->begin(), list->end());
+    int drilled = 0;
+    for (size_t i = 0; i < holeSolids.size(); ++i) {
+        if (i < material.drilled.size() && material.drilled[i])
+            ++drilled;
+        else
+            cutters.push_back(*holeSolids[i]);
+    }
+    if (clock.times) {
+        clock.times->holes += int(holeSolids.size());
+        clock.times->drilled += drilled;
+    }
     const bool cut = cutters.empty() || isEmpty(body) || subtractCutters(body, cutters, false);
     clock.lap(&PieceTimes::cut);
     if (!cut)
@@ -822,7 +874,7 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     PieceShells made;
     std::optional<Solid> lifted;
     if (options.railInExtrusion && options.oneExtrusion && railLiftedWithWalls(shared)) {
-        lifted = liftedWithRail(piece, structure, shared, cavities, holes, spareThreads, clock);
+        lifted = liftedWithRail(piece, structure, shared, cavities, holes, options.drillHoles, spareThreads, clock);
         if (!lifted && times)
             ++times->railJoined;
     }

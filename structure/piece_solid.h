@@ -12,6 +12,7 @@
 #include "geometry/rail_band.h"
 #include "geometry/records.h"
 #include "geometry/solid.h"
+#include "geometry/wall_hole.h"
 
 namespace cvl {
 
@@ -52,6 +53,9 @@ struct HoleSite {
 struct PieceHoles {
     std::vector<Solid> clearOfRail;
     std::vector<Solid> nearRail;
+    // The same holes, in the same order, as the drill sees them.
+    std::vector<WallHole> clearOfRailAt;
+    std::vector<WallHole> nearRailAt;
 };
 
 // Appends the shared-solid warnings (rail) to `warnings`.
@@ -89,6 +93,7 @@ struct PieceMaterial {
     std::vector<Solid> solids;   // one when walls and flanges came out as one extrusion
     std::vector<Mesh> loose;     // meshes that did not close, wall mesh first
     bool single = false;         // walls and flanges came from one extrusion
+    std::vector<bool> drilled;   // per hole asked for: drilled into the single solid
 };
 
 // Walls and flanges in one extrusion, the flanges as two slabs beside the
@@ -99,12 +104,14 @@ struct PieceMaterial {
 // with the walls (the outer strips of the rail band), nothing is joined to
 // the result, and walls and flanges are never separate solids. When the
 // first try does not close, `spare` (if given) says on how many threads the
-// later tries may run; the result is the same on any number.
+// later tries may run; the result is the same on any number. `holes` that
+// pass through plain walls are drilled into the single extrusion.
 PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
                                    const HeightFn& bottom, const HeightFn& top,
                                    const std::optional<Paths64>& fine, bool together = true,
                                    const std::vector<Paths64>* railStrips = nullptr,
-                                   const std::function<unsigned()>& spare = {});
+                                   const std::function<unsigned()>& spare = {},
+                                   const std::vector<WallHole>& holes = {});
 
 // The triangles of a mesh cut to the plan-view box, welded along the cuts.
 Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
@@ -118,6 +125,8 @@ struct PieceTimes {
     double place = 0;     // mesh, fit, placement, volume
     int separate = 0;     // pieces whose walls and flanges fell back to separate solids
     int railJoined = 0;   // pieces whose rail share had to be joined by a boolean
+    int holes = 0;        // resin holes of pieces lifted with their rail
+    int drilled = 0;      // of those, drilled into plain walls without a boolean
 };
 
 // The default is the fast way; the other settings rebuild a piece the slow
@@ -127,6 +136,7 @@ struct PieceOptions {
     bool holesBeforeRail = true;  // holes clear of the rail cut before the rail joins
     bool railShares = true;       // the rail share cut once per split, when there is one
     bool railInExtrusion = true;  // the rail band's share extruded with the walls, when it can be
+    bool drillHoles = true;       // holes through plain walls drilled into the mesh, not cut by a boolean
 };
 
 // Builds the piece's solid, fit, size, volume and weight; returns the

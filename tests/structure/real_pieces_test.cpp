@@ -9,6 +9,7 @@
 
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
+#include "geometry/solid_internal.h"
 #include "import/board_import.h"
 #include "structure/build_structure.h"
 #include "structure/piece_solid.h"
@@ -170,4 +171,37 @@ TEST(RealPieces, PlanIsTheSameOnOneThreadAndOnMany)
         EXPECT_EQ(a.extRect.x1, b.extRect.x1);
         EXPECT_EQ(a.planned, b.planned);
     }
+}
+
+TEST(RealPieces, HolesDrilledIntoPlainWallsMatchTheBooleanCut)
+{
+    const auto r = realSplit("stl/MyShortboard.stl", 75);
+    if (!r)
+        GTEST_SKIP() << "no test board";
+    PieceTimes times;
+    // The tail corner with a fin box, middle pieces with holes left to the
+    // boolean beside drilled ones, and one with every hole drilled.
+    for (const char* name : {"A02", "A05", "B03", "B04"}) {
+        SCOPED_TRACE(name);
+        const Piece* found = pieceNamed(r->plan, name);
+        ASSERT_NE(found, nullptr);
+        const Piece& planned = *found;
+        Piece drilled = planned, cut = planned;
+        meshPiece(drilled, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
+        PieceOptions booleans;
+        booleans.drillHoles = false;
+        meshPiece(cut, r->structure, r->cfg.params, r->cfg.split, r->shared, nullptr, booleans);
+        EXPECT_EQ(drilled.openEdges, 0u);
+        EXPECT_EQ(countBadEdges(drilled.meshOnBed), 0u);
+        EXPECT_NEAR(drilled.volume, cut.volume, cut.volume * 1e-6);
+        EXPECT_NEAR(drilled.sizeX, cut.sizeX, 1e-6);
+        EXPECT_NEAR(drilled.sizeY, cut.sizeY, 1e-6);
+        EXPECT_NEAR(drilled.sizeZ, cut.sizeZ, 1e-6);
+        bool ok = false;
+        const Solid s = meshToSolid(drilled.meshInBoard, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(selfIntersects(s));
+    }
+    EXPECT_GT(times.drilled, times.holes / 2);
+    EXPECT_LT(times.drilled, times.holes);
 }
