@@ -1,7 +1,8 @@
-// The solid work of one typical printed piece of a real board: a 250 x 250 mm
-// honeycomb wall region with its glue band, extruded between the skins, cut
-// by 40 resin holes (cutter cylinders, as the pieces use) gathered into one
-// cutter, and joined with the part of the rail band inside the piece.
+// The solid work of one typical printed piece of a real board, done as the
+// pieces are made: a 250 x 250 mm honeycomb wall region with its glue band
+// and the rail band's share lifted as one mesh between the skins, 40 resin
+// holes through the glue band drilled into it (those that cannot be drilled
+// cut by a boolean), and the closed solid written out as a mesh.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
 #include "geometry/solid.h"
+#include "geometry/wall_hole.h"
 
 using namespace cvl;
 using bench::Clock;
@@ -51,19 +53,14 @@ int main()
 
     // Shared by all pieces, made once before the workers start.
     auto t0 = Clock::now();
-    const Mesh railMesh = meshRailBand(board.outline, railWidth, bottom, top);
-    bool ok = false;
-    const Solid rail = meshToSolid(railMesh, &ok);
-    std::printf("shared rail: %zu triangles, solid %s  %.3f s (not part of the piece)\n",
-                railMesh.triangles.size(), ok ? "ok" : "FAILED", since(t0));
-    double zlo = 1e300, zhi = -1e300;
-    for (const Tri& t : board.triangles)
-        for (const Vec3& p : {t.a, t.b, t.c})
-            zlo = std::min(zlo, p.z), zhi = std::max(zhi, p.z);
+    const RailBandArea band = railBandArea(board.outline, railWidth, 2);
+    std::printf("shared rail band area: %zu strips  %.3f s (not part of the piece)\n", band.strips.size(),
+                since(t0));
 
     // The piece: 250 x 250 mm across the middle of the board, reaching the rail.
     const Box2 b = pathsBounds(board.outline);
     const double x0 = (b.x0 + b.x1) / 2 - 125, x1 = x0 + 250, y0 = 0, y1 = 250;
+    const Box2 ext{x0, y0, x1, y1};
     const Paths64 rect = rectPath(x0, y0, x1, y1);
     const Paths64 inner = offsetPaths(board.outline, -(railWidth - 0.4), true);
     const Paths64 perimeter = subtractPaths(board.outline, offsetPaths(board.outline, -railWidth, true));
@@ -78,28 +75,30 @@ int main()
 
     t0 = Clock::now();
     const Paths64 cells = thickenLines(honeycomb(x0, y0, x1, y1, 75), wall, false);
-    const Paths64 band = intersectPaths(subtractPaths(rect, offsetPaths(rect, -seam, false)), inner);
-    Paths64 region = intersectPaths(unitePaths(intersectPaths(cells, inner), band), rect);
+    const Paths64 glue = intersectPaths(subtractPaths(rect, offsetPaths(rect, -seam, false)), inner);
+    Paths64 region = intersectPaths(unitePaths(intersectPaths(cells, inner), glue), rect);
     region = dropSmallPaths(offsetPaths(offsetPaths(region, -0.05, true), 0.05, true), 1);
-    std::snprintf(detail, sizeof detail, "%zu paths, %.0f mm2", region.size(), pathsAreaMm2(region));
-    step("wall region (polygons)", t0, detail);
+    // The rail band's share: its outer strips lifted on their own, the rest with the walls.
+    std::vector<LayerRegion> layers{{subtractPaths(unitePaths(region, rectClip(band.rest, ext)),
+                                                   rectClip(band.outer, ext)),
+                                     0}};
+    for (const Paths64& strip : band.strips)
+        if (Paths64 mine = rectClip(strip, ext); !mine.empty())
+            layers.push_back({std::move(mine), 0});
+    std::snprintf(detail, sizeof detail, "%zu wall paths, %.0f mm2", region.size(), pathsAreaMm2(region));
+    step("wall and rail regions (polygons)", t0, detail);
 
     t0 = Clock::now();
-    const Mesh wallMesh = extrudeRegion(region, bottom, top, 8, 0.3, perimeter, 8);
-    std::snprintf(detail, sizeof detail, "%zu triangles, %lu bad edges", wallMesh.triangles.size(),
-                  (unsigned long)countBadEdges(wallMesh));
-    step("extrude walls", t0, detail);
-
-    t0 = Clock::now();
-    const Solid walls = meshToSolid(wallMesh, &ok);
-    std::snprintf(detail, sizeof detail, "%s", ok ? "ok" : "FAILED");
-    step("walls to solid", t0, detail);
+    const Box2 reach{x0 - 20, y0 - 20, x1 + 20, y1 + 20};
+    Mesh mesh = extrudeLayers(layers, bottom, top, 0, 8, 0.3, rectClip(perimeter, reach), 8);
+    std::snprintf(detail, sizeof detail, "%zu triangles, %lu bad edges", mesh.triangles.size(),
+                  (unsigned long)countBadEdges(mesh));
+    step("extrude walls with the rail", t0, detail);
 
     // Holes through the glue band, every 250/14 mm along its three inner
-    // sides. They lie well inside the inner region, clear of the rail, so
-    // they come out of the walls alone before the rail joins.
+    // sides, well inside the inner region.
     t0 = Clock::now();
-    std::vector<Solid> holes;
+    std::vector<WallHole> holes;
     const double clearance = 3, spacing = 250.0 / 14;
     auto addHole = [&](double x, double y, double axis) {
         const double zb = bottom(x, y), zt = top(x, y);
@@ -107,46 +106,47 @@ int main()
             return;
         if (pointInPolygon(Point64(toUnits(x), toUnits(y)), inner.front()) != 1)
             return;
-        const Solid c = rotateSolid(cutterCylinder(holeD / 2, seam + 2, 32), 90, 0, 0);
-        holes.push_back(placeSolid(c, x, y, (zt + zb) / 2, axis - 90, 0));
+        holes.push_back({x, y, (zt + zb) / 2, axis, holeD / 2, seam + 2, 32});
     };
     for (double s = spacing / 2; s < 250; s += spacing) {
         addHole(x0 + s, y0 + seam / 2, 90);
         addHole(x0 + seam / 2, y0 + s, 0);
         addHole(x1 - seam / 2, y0 + s, 0);
     }
-    const auto cutter = uniteAllSolids(holes);
-    std::snprintf(detail, sizeof detail, "%zu holes, %s", holes.size(), cutter ? "ok" : "FAILED");
-    step("gather hole cutters", t0, detail);
+    const std::vector<bool> drilled = drillWallHoles(mesh, holes);
+    const size_t drilledCount = size_t(std::count(drilled.begin(), drilled.end(), true));
+    std::snprintf(detail, sizeof detail, "%zu of %zu holes", drilledCount, holes.size());
+    step("drill holes into the walls", t0, detail);
 
     t0 = Clock::now();
-    std::optional<Solid> drilled;
-    if (cutter)
-        drilled = walls - *cutter;
-    std::snprintf(detail, sizeof detail, "%s, %zu triangles", drilled ? "ok" : "FAILED",
-                  drilled ? triangleCount(*drilled) : size_t(0));
-    step("subtract holes from the walls", t0, detail);
+    bool ok = false;
+    Solid piece = meshToSolid(mesh, &ok);
+    std::snprintf(detail, sizeof detail, "%s", ok ? "ok" : "FAILED");
+    step("mesh to solid", t0, detail);
 
     t0 = Clock::now();
-    const auto railPart = clipSolid(rail, x0, y0, zlo - 20, x1, y1, zhi + 20);
-    std::snprintf(detail, sizeof detail, "%s, %zu triangles", railPart ? "ok" : "FAILED",
-                  railPart ? triangleCount(*railPart) : size_t(0));
-    step("clip rail to the piece", t0, detail);
+    std::vector<Solid> rest;
+    for (size_t i = 0; i < holes.size(); ++i)
+        if (!drilled[i])
+            rest.push_back(placeSolid(cutterCylinder(holes[i].radius, holes[i].length, holes[i].segments),
+                                      holes[i].x, holes[i].y, holes[i].z, holes[i].axis - 90, 90));
+    bool cut = true;
+    if (!rest.empty()) {
+        const auto cutter = uniteAllSolids(rest);
+        const auto d = cutter ? piece - *cutter : std::nullopt;
+        cut = d.has_value();
+        if (d)
+            piece = *d;
+    }
+    std::snprintf(detail, sizeof detail, "%zu holes, %s", rest.size(), cut ? "ok" : "FAILED");
+    step("cut the other holes", t0, detail);
 
     t0 = Clock::now();
-    std::optional<Solid> piece;
-    if (drilled)
-        piece = uniteAllSolids({railPart ? *railPart : Solid{}, *drilled});
-    std::snprintf(detail, sizeof detail, "%s, %zu triangles", piece ? "ok" : "FAILED",
-                  piece ? triangleCount(*piece) : size_t(0));
-    step("unite rail and drilled walls", t0, detail);
-
-    t0 = Clock::now();
-    const Mesh out = piece ? solidToMesh(*piece) : Mesh{};
+    const Mesh out = solidToMesh(piece);
     std::snprintf(detail, sizeof detail, "%zu triangles, %lu bad edges, %.1f cm3", out.triangles.size(),
                   (unsigned long)countBadEdges(out), meshVolume(out) / 1000);
     step("solid to mesh", t0, detail);
 
-    std::printf("  %-34s %.3f s  (target 0.5 s)\n", "whole piece", total);
+    std::printf("  %-34s %.3f s  (target 0.2 s)\n", "whole piece", total);
     return 0;
 }
