@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/box_clip.h"
 #include "geometry/polygons.h"
 #include "geometry/triangulate.h"
 
@@ -216,24 +217,6 @@ std::pair<int64_t, int64_t> closedCellRange(int64_t lo, int64_t hi, int64_t orig
 __int128 cross128(int64_t ax, int64_t ay, int64_t bx, int64_t by)
 {
     return __int128(ax) * by - __int128(ay) * bx;
-}
-
-// The segment p-q meets the open rectangle (x0, x1) x (y0, y1).
-bool entersOpenRect(const Point64& p, const Point64& q, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
-{
-    if (std::max(p.X, q.X) <= x0 || std::min(p.X, q.X) >= x1 || std::max(p.Y, q.Y) <= y0 ||
-        std::min(p.Y, q.Y) >= y1)
-        return false;
-    if (p == q)
-        return true;
-    const int64_t dx = q.X - p.X, dy = q.Y - p.Y;
-    int pos = 0, neg = 0;
-    for (const auto& [cx, cy] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}) {
-        const __int128 s = cross128(dx, dy, cx - p.X, cy - p.Y);
-        pos += s > 0;
-        neg += s < 0;
-    }
-    return pos > 0 && neg > 0;
 }
 
 // Nonzero winding of closed paths at (x2 / 2, y2 / 2); the point must not lie
@@ -507,6 +490,30 @@ Paths64 densifyAtGridLines(const Paths64& paths, int64_t ax, int64_t ay, int64_t
     return out;
 }
 
+namespace {
+
+// One outer ring without holes.
+void triangulateRing(const Path64& ring, WeldTable& table, std::vector<Triangle>& triangles,
+                     std::vector<uint8_t>& kinds, uint8_t kind)
+{
+    std::vector<uint32_t> weld;
+    std::vector<std::vector<Point2>> rings(1);
+    weld.reserve(ring.size());
+    rings[0].reserve(ring.size());
+    for (const Point64& p : ring) {
+        weld.push_back(weldPoint(table, p));
+        rings[0].push_back({double(p.X), double(p.Y)});
+    }
+    const std::vector<Point2>& flat = rings[0];
+    for (auto [i0, i1, i2] : triangulatePolygon(rings)) {
+        const Point2 &p0 = flat[i0], &p1 = flat[i1], &p2 = flat[i2];
+        const double cross = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+        addTurned(cross, weld[i0], weld[i1], weld[i2], triangles, kinds, kind);
+    }
+}
+
+} // namespace
+
 void triangulatePolyTree(const PolyNode& node, WeldTable& table, std::vector<Triangle>& triangles,
                          std::vector<uint8_t>& kinds, uint8_t kind)
 {
@@ -546,6 +553,23 @@ void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, W
 {
     if (paths.empty())
         return;
+    // Pieces that all turn counter-clockwise are outer rings apart from one
+    // another, without holes: each is triangulated on its own.
+    Paths64 pieces;
+    bool plain = true;
+    for (const Path64& path : paths)
+        if (!clipAtOwnPoints(path, x, y, x + size, y + size, pieces)) {
+            plain = false;
+            break;
+        }
+    for (const Path64& piece : pieces)
+        plain = plain && pathArea(piece) >= 0;
+    if (plain) {
+        for (const Path64& piece : pieces)
+            if (pathArea(piece) > 0)
+                triangulateRing(piece, table, triangles, kinds, kind);
+        return;
+    }
     const Path64 square{{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
     Clipper clipper(ioPreserveCollinear);
     clipper.AddPaths(paths, ptSubject, true);
@@ -695,9 +719,9 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                 return;
             }
             const int32_t jm = j0 == j1 ? j1 + 1 : (j0 + j1 + 1) / 2;
-            cutRows(rectClip(part, gx - c, gy + j0 * c, maxX + c, gy + jm * c), j0, jm - 1, true);
+            cutRows(clipToBox(part, gx - c, gy + j0 * c, maxX + c, gy + jm * c), j0, jm - 1, true);
             if (jm <= j1)
-                cutRows(rectClip(part, gx - c, gy + jm * c, maxX + c, gy + (j1 + 1) * c), jm, j1, true);
+                cutRows(clipToBox(part, gx - c, gy + jm * c, maxX + c, gy + (j1 + 1) * c), jm, j1, true);
         };
         if (rows > 0)
             cutRows(dense, 0, rows - 1, false);
@@ -746,11 +770,11 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                     if (uncut(ka, km - 1))
                         emitRun(ka, km - 1);
                     else
-                        cut(rectClip(part, xa, y, xm, y + c), ka, km - 1);
+                        cut(clipToBox(part, xa, y, xm, y + c), ka, km - 1);
                     if (uncut(km, kb))
                         emitRun(km, kb);
                     else
-                        cut(rectClip(part, xm, y, xb, y + c), km, kb);
+                        cut(clipToBox(part, xm, y, xb, y + c), km, kb);
                     return;
                 }
                 const int64_t x = gx + ka * c;

@@ -35,8 +35,8 @@ TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
         size_t at;
         uint64_t grid8, grid7, walls;
     };
-    for (const Recorded& r : {Recorded{0, 0xa815c5f712899f4eull, 0x9735c878f0b5caafull, 0x9e53fa500f77c99aull},
-                              Recorded{plan.pieces.size() / 2, 0xb22384ee150c5d41ull, 0x7e83dea707a505b3ull, 0xec6e9af850d22497ull}}) {
+    for (const Recorded& r : {Recorded{0, 0x93b845da7ad4842cull, 0xa49b3cb46b225f26ull, 0x77b4c85641ff01c6ull},
+                              Recorded{plan.pieces.size() / 2, 0xc95e181bc97b2498ull, 0xea2e0985943fe196ull, 0x686bc62cfd86f5f1ull}}) {
         const Box2& rect = plan.pieces[r.at].rect;
         SCOPED_TRACE(plan.pieces[r.at].name);
         const fixtures::PieceLayers p = fixtures::pieceLayers(s, rect);
