@@ -211,12 +211,16 @@ bool clipAtOwnPoints(const Path64& input, int64_t x0, int64_t y0, int64_t x1, in
             const int64_t from = events[e].at;
             auto walked = [&](int64_t p) { return ccw ? (p - from + full) % full : (from - p + full) % full; };
             const int64_t span = walked(next.at);
+            // At most four corners, put in walking order as they come.
             std::pair<int64_t, Point64> between[4];
             int count = 0;
             for (const auto& [pos, corner] : corners)
-                if (const int64_t d = walked(pos); d > 0 && d < span)
-                    between[count++] = {d, corner};
-            std::sort(between, between + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (const int64_t d = walked(pos); d > 0 && d < span) {
+                    int k = count++;
+                    for (; k > 0 && between[k - 1].first > d; --k)
+                        between[k] = between[k - 1];
+                    between[k] = {d, corner};
+                }
             for (int k = 0; k < count; ++k)
                 piece.push_back(between[k].second);
             c = next.chain;
