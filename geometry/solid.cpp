@@ -70,10 +70,22 @@ uint32_t edgeTo(const Mesh& mesh, size_t c)
 
 // The directed edges leaving each vertex, sorted by their end vertex and then
 // by corner, so that an edge and its reverse are found by a short search.
+// Each is stored as end << 32 | corner: the search reads one array, not the
+// triangles.
 struct EdgeIndex {
-    std::vector<uint32_t> start;     // per vertex, into corners; one more at the end
-    std::vector<uint32_t> corners;
+    std::vector<uint32_t> start;   // per vertex, into edges; one more at the end
+    std::vector<uint64_t> edges;
 };
+
+uint32_t edgeEnd(uint64_t e)
+{
+    return uint32_t(e >> 32);
+}
+
+uint32_t edgeCorner(uint64_t e)
+{
+    return uint32_t(e);
+}
 
 // The mesh's indices must be in range.
 EdgeIndex indexEdges(const Mesh& mesh)
@@ -85,36 +97,32 @@ EdgeIndex indexEdges(const Mesh& mesh)
         ++index.start[edgeFrom(mesh, c) + 1];
     for (size_t v = 0; v < n; ++v)
         index.start[v + 1] += index.start[v];
-    index.corners.resize(corners);
+    index.edges.resize(corners);
     std::vector<uint32_t> fill(index.start.begin(), index.start.end() - 1);
     for (size_t c = 0; c < corners; ++c)
-        index.corners[fill[edgeFrom(mesh, c)]++] = uint32_t(c);
-    // Filed in increasing order, so a stable sort by end keeps that order
-    // among equal ends. Most vertices have a handful of edges: an insertion
-    // sort needs no buffer.
-    auto before = [&](uint32_t a, uint32_t b) { return edgeTo(mesh, a) < edgeTo(mesh, b); };
+        index.edges[fill[edgeFrom(mesh, c)]++] = (uint64_t(edgeTo(mesh, c)) << 32) | c;
+    // Most vertices have a handful of edges: an insertion sort needs no buffer.
     for (size_t v = 0; v < n; ++v) {
-        uint32_t* first = index.corners.data() + index.start[v];
-        uint32_t* last = index.corners.data() + index.start[v + 1];
+        uint64_t* first = index.edges.data() + index.start[v];
+        uint64_t* last = index.edges.data() + index.start[v + 1];
         if (last - first > 32) {
-            std::stable_sort(first, last, before);
+            std::sort(first, last);
             continue;
         }
-        for (uint32_t* i = first + 1; i < last; ++i)
-            for (uint32_t* j = i; j > first && before(j[0], j[-1]); --j)
+        for (uint64_t* i = first + 1; i < last; ++i)
+            for (uint64_t* j = i; j > first && j[0] < j[-1]; --j)
                 std::swap(j[0], j[-1]);
     }
     return index;
 }
 
-// The corners of the directed edges from -> to.
-std::pair<const uint32_t*, const uint32_t*> edgesBetween(const Mesh& mesh, const EdgeIndex& index, uint32_t from,
-                                                         uint32_t to)
+// The directed edges from -> to.
+std::pair<const uint64_t*, const uint64_t*> edgesBetween(const EdgeIndex& index, uint32_t from, uint32_t to)
 {
-    const uint32_t* first = index.corners.data() + index.start[from];
-    const uint32_t* last = index.corners.data() + index.start[from + 1];
-    first = std::lower_bound(first, last, to, [&](uint32_t c, uint32_t v) { return edgeTo(mesh, c) < v; });
-    last = std::upper_bound(first, last, to, [&](uint32_t v, uint32_t c) { return v < edgeTo(mesh, c); });
+    const uint64_t* first = index.edges.data() + index.start[from];
+    const uint64_t* last = index.edges.data() + index.start[from + 1];
+    first = std::lower_bound(first, last, uint64_t(to) << 32);
+    last = std::upper_bound(first, last, (uint64_t(to) << 32) | 0xffffffffu);
     return {first, last};
 }
 
@@ -166,13 +174,13 @@ SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uin
     SolidStatus status = SolidStatus::Ok;
     const uint32_t n = uint32_t(mesh.vertices.size());
     for (uint32_t from = 0; from < n; ++from) {
-        const uint32_t* last = index.corners.data() + index.start[from + 1];
-        for (const uint32_t* at = index.corners.data() + index.start[from]; at != last;) {
-            const uint32_t to = edgeTo(mesh, *at);
-            const uint32_t* next = at + 1;
-            while (next != last && edgeTo(mesh, *next) == to)
+        const uint64_t* last = index.edges.data() + index.start[from + 1];
+        for (const uint64_t* at = index.edges.data() + index.start[from]; at != last;) {
+            const uint32_t to = edgeEnd(*at);
+            const uint64_t* next = at + 1;
+            while (next != last && edgeEnd(*next) == to)
                 ++next;
-            const auto [rf, rl] = edgesBetween(mesh, index, to, from);
+            const auto [rf, rl] = edgesBetween(index, to, from);
             if (next - at != 1 || from == to || rl - rf != 1) {
                 status = SolidStatus::NotManifold;
                 if (!open)
@@ -252,7 +260,7 @@ SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
     const size_t corners = mesh.triangles.size() * 3;
     std::vector<uint32_t> opposite(corners);
     for (size_t c = 0; c < corners; ++c)
-        opposite[c] = *edgesBetween(mesh, index, edgeTo(mesh, c), edgeFrom(mesh, c)).first;
+        opposite[c] = edgeCorner(*edgesBetween(index, edgeTo(mesh, c), edgeFrom(mesh, c)).first);
     auto nextCorner = [](size_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
 
     std::vector<uint32_t> cornerVertex(corners, UINT32_MAX);
