@@ -492,20 +492,23 @@ Paths64 densifyAtGridLines(const Paths64& paths, int64_t ax, int64_t ay, int64_t
 
 namespace {
 
-// One outer ring without holes.
-void triangulateRing(const Path64& ring, WeldTable& table, std::vector<Triangle>& triangles,
-                     std::vector<uint8_t>& kinds, uint8_t kind)
+// Rings triangulated together, the region bounded by their parity.
+void triangulateRings(const Paths64& rings, WeldTable& table, std::vector<Triangle>& triangles,
+                      std::vector<uint8_t>& kinds, uint8_t kind)
 {
     std::vector<uint32_t> weld;
-    std::vector<std::vector<Point2>> rings(1);
-    weld.reserve(ring.size());
-    rings[0].reserve(ring.size());
-    for (const Point64& p : ring) {
-        weld.push_back(weldPoint(table, p));
-        rings[0].push_back({double(p.X), double(p.Y)});
+    std::vector<std::vector<Point2>> flatRings;
+    std::vector<Point2> flat;
+    for (const Path64& ring : rings) {
+        flatRings.emplace_back();
+        for (const Point64& p : ring) {
+            weld.push_back(weldPoint(table, p));
+            const Point2 q{double(p.X), double(p.Y)};
+            flatRings.back().push_back(q);
+            flat.push_back(q);
+        }
     }
-    const std::vector<Point2>& flat = rings[0];
-    for (auto [i0, i1, i2] : triangulatePolygon(rings)) {
+    for (auto [i0, i1, i2] : triangulatePolygon(flatRings)) {
         const Point2 &p0 = flat[i0], &p1 = flat[i1], &p2 = flat[i2];
         const double cross = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
         addTurned(cross, weld[i0], weld[i1], weld[i2], triangles, kinds, kind);
@@ -553,21 +556,28 @@ void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, W
 {
     if (paths.empty())
         return;
-    // Pieces that all turn counter-clockwise are outer rings apart from one
-    // another, without holes: each is triangulated on its own.
     Paths64 pieces;
-    bool plain = true;
+    bool clipped = true;
     for (const Path64& path : paths)
         if (!clipAtOwnPoints(path, x, y, x + size, y + size, pieces)) {
-            plain = false;
+            clipped = false;
             break;
         }
-    for (const Path64& piece : pieces)
-        plain = plain && pathArea(piece) >= 0;
-    if (plain) {
+    if (clipped) {
+        // Pieces that all turn counter-clockwise are outer rings apart from
+        // one another, without holes: each is triangulated on its own.
+        // Pieces of holes lie within those of their outer rings, so all
+        // together bound the region by their parity.
+        bool outers = true;
         for (const Path64& piece : pieces)
-            if (pathArea(piece) > 0)
-                triangulateRing(piece, table, triangles, kinds, kind);
+            outers = outers && pathArea(piece) >= 0;
+        if (outers) {
+            for (const Path64& piece : pieces)
+                if (pathArea(piece) > 0)
+                    triangulateRings({piece}, table, triangles, kinds, kind);
+        } else {
+            triangulateRings(pieces, table, triangles, kinds, kind);
+        }
         return;
     }
     const Path64 square{{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
