@@ -520,31 +520,16 @@ void triangulateRings(const Paths64& rings, WeldTable& table, std::vector<Triang
 void triangulatePolyTree(const PolyNode& node, WeldTable& table, std::vector<Triangle>& triangles,
                          std::vector<uint8_t>& kinds, uint8_t kind)
 {
-    std::vector<std::vector<Point2>> rings;
-    std::vector<uint32_t> weld;
-    std::vector<Point2> flat;
     for (const PolyNode* outer : node.Childs) {
-        rings.clear();
-        weld.clear();
-        flat.clear();
-        auto addRing = [&](const Path64& contour) {
-            rings.emplace_back();
-            for (const Point64& p : contour) {
-                weld.push_back(weldPoint(table, p));
-                const Point2 q{double(p.X), double(p.Y)};
-                rings.back().push_back(q);
-                flat.push_back(q);
-            }
-        };
-        addRing(outer->Contour);
+        Paths64 rings{outer->Contour};
         for (const PolyNode* hole : outer->Childs)
-            addRing(hole->Contour);
-        if (rings[0].size() >= 3) {
-            for (auto [i0, i1, i2] : triangulatePolygon(rings)) {
-                const Point2 &p0 = flat[i0], &p1 = flat[i1], &p2 = flat[i2];
-                const double cross = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
-                addTurned(cross, weld[i0], weld[i1], weld[i2], triangles, kinds, kind);
-            }
+            rings.push_back(hole->Contour);
+        if (outer->Contour.size() >= 3) {
+            triangulateRings(rings, table, triangles, kinds, kind);
+        } else {
+            for (const Path64& ring : rings)
+                for (const Point64& p : ring)
+                    weldPoint(table, p);
         }
         for (const PolyNode* hole : outer->Childs)
             triangulatePolyTree(*hole, table, triangles, kinds, kind);

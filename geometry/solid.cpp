@@ -6,6 +6,7 @@
 #include "geometry/solid.h"
 #include "geometry/solid_internal.h"
 
+#include "geometry/angles.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/triangulate.h"
 
@@ -49,8 +50,6 @@ T unlessCgalFails(T fallback, Fn&& fn)
     }
     return fallback;
 }
-
-constexpr double kPi = 3.14159265358979323846;
 
 uint64_t edgeKey(uint32_t from, uint32_t to)
 {
@@ -306,22 +305,6 @@ SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
         out.set_halfedge(f, halfedge[3 * t + 2]);
     }
     return out;
-}
-
-// Exact at multiples of 90 degrees.
-void sinCos(double deg, double& s, double& c)
-{
-    if (std::fmod(deg, 90.0) == 0.0) {
-        static constexpr double kSin[4] = {0, 1, 0, -1};
-        int q = int(std::fmod(deg / 90.0, 4.0));
-        if (q < 0)
-            q += 4;
-        s = kSin[q];
-        c = kSin[(q + 1) % 4];
-        return;
-    }
-    s = std::sin(deg * kPi / 180.0);
-    c = std::cos(deg * kPi / 180.0);
 }
 
 template <class F>
@@ -655,7 +638,7 @@ std::vector<Point2> cylinderRing(double radius, int segments)
     std::vector<Point2> ring(n);
     for (int i = 0; i < n; ++i) {
         double s, c;
-        sinCos(360.0 * i / n, s, c);
+        sinCosDeg(360.0 * i / n, s, c);
         ring[i] = {radius * c, radius * s};
     }
     return ring;
@@ -826,9 +809,9 @@ Solid translateSolid(const Solid& solid, const Vec3& d)
 Solid rotateSolid(const Solid& solid, double degX, double degY, double degZ)
 {
     double sx, cx, sy, cy, sz, cz;
-    sinCos(degX, sx, cx);
-    sinCos(degY, sy, cy);
-    sinCos(degZ, sz, cz);
+    sinCosDeg(degX, sx, cx);
+    sinCosDeg(degY, sy, cy);
+    sinCosDeg(degZ, sz, cz);
     return transformSolid(solid, [&](const Point3& p) {
         double x = p.x(), y = p.y(), z = p.z(), t;
         t = cx * y - sx * z;

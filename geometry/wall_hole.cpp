@@ -6,34 +6,18 @@
 #include <optional>
 #include <unordered_map>
 
+#include "geometry/angles.h"
 #include "geometry/triangulate.h"
 
 namespace cvl {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Faces nearer than this to the hole's bounds count as within its reach (mm).
 constexpr double kReach = 0.01;
 // A strip's faces lie within this of one plane across the axis (mm).
 constexpr double kFlat = 0.005;
 // The opening keeps at least this much of its strip around it (mm).
 constexpr double kRim = 0.01;
-
-// Exact at multiples of 90 degrees, as the cylinders' own rings and turns.
-void sinCosDeg(double deg, double& s, double& c)
-{
-    if (std::fmod(deg, 90.0) == 0.0) {
-        static constexpr double kSin[4] = {0, 1, 0, -1};
-        int q = int(std::fmod(deg / 90.0, 4.0));
-        if (q < 0)
-            q += 4;
-        s = kSin[q];
-        c = kSin[(q + 1) % 4];
-        return;
-    }
-    s = std::sin(deg * kPi / 180.0);
-    c = std::cos(deg * kPi / 180.0);
-}
 
 // The hole's own coordinates: u along the axis, s along the ring's start
 // direction, t up; all from the centre.

@@ -7,6 +7,7 @@
 #include "geometry/box_clip.h"
 #include "geometry/extrude_plan.h"
 #include "geometry/polygons.h"
+#include "path_fixtures.h"
 
 using namespace cvl;
 
@@ -14,19 +15,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Path64 um(std::initializer_list<std::pair<int64_t, int64_t>> points)
-{
-    Path64 p;
-    for (auto [x, y] : points)
-        p.push_back({x, y});
-    return p;
-}
-
-Path64 reversed(Path64 p)
-{
-    std::reverse(p.begin(), p.end());
-    return p;
-}
+using fixtures::reversed;
+using fixtures::um;
 
 double signedArea(const Paths64& paths)
 {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "extrude_same_mesh.h"
+#include "path_fixtures.h"
 #include "geometry/polygons.h"
 
 namespace cvl {
@@ -18,23 +19,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-Path64 um(std::initializer_list<std::pair<int64_t, int64_t>> points)
-{
-    Path64 p;
-    for (auto [x, y] : points)
-        p.push_back({x, y});
-    return p;
-}
+using fixtures::reversed;
+using fixtures::um;
 
 Path64 rect(double x0, double y0, double x1, double y1)
 {
     return rectPath(x0, y0, x1, y1)[0];
-}
-
-Path64 reversed(Path64 p)
-{
-    std::reverse(p.begin(), p.end());
-    return p;
 }
 
 // Regular polygon, rotated by `turn` radians; r2 > 0 makes a star.
