@@ -13,8 +13,8 @@ using namespace cvl;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
+using fixtures::blob;
 using fixtures::reversed;
 using fixtures::um;
 
@@ -83,19 +83,6 @@ std::vector<ClipCase> clipCases()
          um({{-5000, -5000}, {15000, -5000}, {15000, 15000}, {10000, 5000}, {15000, 15001}, {-5000, 15000}}),
          false, 0},
     };
-}
-
-// A wobbly blob from a fixed seed: edges at all angles.
-Path64 blob(double cx, double cy, double r, int n, uint32_t seed)
-{
-    Path64 p;
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const double rr = r * (0.6 + 0.4 * double(seed >> 8) / double(1u << 24));
-        const double a = 2 * kPi * i / n;
-        p.push_back({std::llrint(1000 * (cx + rr * std::cos(a))), std::llrint(1000 * (cy + rr * std::sin(a)))});
-    }
-    return p;
 }
 
 } // namespace

@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+using fixtures::blob;
 using fixtures::reversed;
 using fixtures::um;
 
@@ -34,19 +35,6 @@ Path64 polygon(double cx, double cy, double r, int n, double turn = 0.1, double 
     for (int i = 0; i < n; ++i) {
         const double a = turn + 2 * kPi * i / n;
         const double rr = (r2 > 0 && i % 2) ? r2 : r;
-        p.push_back({std::llrint(1000 * (cx + rr * std::cos(a))), std::llrint(1000 * (cy + rr * std::sin(a)))});
-    }
-    return p;
-}
-
-// A wobbly blob from a fixed seed: many edges at all angles.
-Path64 blob(double cx, double cy, double r, int n, uint32_t seed)
-{
-    Path64 p;
-    for (int i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        const double rr = r * (0.7 + 0.3 * double(seed >> 8) / double(1u << 24));
-        const double a = 2 * kPi * i / n;
         p.push_back({std::llrint(1000 * (cx + rr * std::cos(a))), std::llrint(1000 * (cy + rr * std::sin(a)))});
     }
     return p;
