@@ -13,7 +13,6 @@ using namespace cvl;
 
 namespace {
 
-
 using fixtures::blob;
 using fixtures::reversed;
 using fixtures::um;
