@@ -170,10 +170,19 @@ void castHeights(Board& b, int threads)
                 // A weight whose numerator lies clearly on the other side of 0
                 // than d is below -1e-9 after the division too: skip the division.
                 const double clear = 2e-9 * std::fabs(d);
-                for (int j = j0, q = 0; j < j1; ++j) {
+                // Only the points near the triangle's bounds can pass: the
+                // weights' tolerance reaches a billionth of its size past them.
+                const double x0 = std::min({a.x, p.x, c.x}), x1 = std::max({a.x, p.x, c.x});
+                const double y0 = std::min({a.y, p.y, c.y}), y1 = std::max({a.y, p.y, c.y});
+                const double margin = 1e-6 + 1e-8 * std::max(x1 - x0, y1 - y0);
+                const int ia = std::max(i0, int(std::floor((x0 - margin - b.gridX0) / b.gridCell)));
+                const int ib = std::min(i1, int(std::floor((x1 + margin - b.gridX0) / b.gridCell)) + 1);
+                const int ja = std::max(j0, int(std::floor((y0 - margin - b.gridY0) / b.gridCell)));
+                const int jb = std::min(j1, int(std::floor((y1 + margin - b.gridY0) / b.gridCell)) + 1);
+                for (int j = ja; j < jb; ++j) {
                     const double y = b.gridY0 + j * b.gridCell;
                     const double ry = (y - a.y) * ex, sy = (y - a.y) * fx;
-                    for (int i = i0; i < i1; ++i, ++q) {
+                    for (int i = ia, q = (j - j0) * ni + (ia - i0); i < ib; ++i, ++q) {
                         const double x = b.gridX0 + i * b.gridCell;
                         const double nu = (x - a.x) * ey - ry;
                         const double nv = sy - (x - a.x) * fy;
