@@ -27,8 +27,10 @@ struct WallHole {
 // reach the mesh has only vertical faces, in two strips facing away from
 // each other across the axis, each strip flat to within a few micrometres
 // and covering the hole's whole section. Each strip gets an opening on the
-// hole's ring and a tube joins the two. Holes in any other place are left
-// alone and reported false, to be cut by a boolean. The mesh must be closed.
+// hole's ring and a tube joins the two; the strip is triangulated again as
+// one flat piece, so its surface moves by at most its points' 5 um of
+// straying. Holes in any other place are left alone and reported false, to
+// be cut by a boolean. The mesh must be closed.
 std::vector<bool> drillWallHoles(Mesh& mesh, const std::vector<WallHole>& holes);
 
 } // namespace cvl
