@@ -515,6 +515,25 @@ void triangulateRings(const Paths64& rings, WeldTable& table, std::vector<Triang
     }
 }
 
+// Whether the counter-clockwise pieces of different paths lie apart, as the
+// outer rings of a region do, judged by their bounds. Snapping the paths to
+// the grid moves points by a few micrometres and may make two of them
+// overlap: only the polygon clipper's union mends that.
+bool outersApart(const Paths64& pieces, const std::vector<size_t>& from)
+{
+    std::vector<std::pair<Bounds64, size_t>> outers;
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (pathArea(pieces[i]) > 0)
+            outers.push_back({*bounds64({pieces[i]}), from[i]});
+    for (size_t i = 0; i < outers.size(); ++i)
+        for (size_t j = i + 1; j < outers.size(); ++j) {
+            const Bounds64 &a = outers[i].first, &b = outers[j].first;
+            if (outers[i].second != outers[j].second && a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                return false;
+        }
+    return true;
+}
+
 } // namespace
 
 void triangulatePolyTree(const PolyNode& node, WeldTable& table, std::vector<Triangle>& triangles,
@@ -542,13 +561,13 @@ void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, W
     if (paths.empty())
         return;
     Paths64 pieces;
+    std::vector<size_t> from;   // the path each piece comes from
     bool clipped = true;
-    for (const Path64& path : paths)
-        if (!clipAtOwnPoints(path, x, y, x + size, y + size, pieces)) {
-            clipped = false;
-            break;
-        }
-    if (clipped) {
+    for (size_t k = 0; k < paths.size() && clipped; ++k) {
+        clipped = clipAtOwnPoints(paths[k], x, y, x + size, y + size, pieces);
+        from.resize(pieces.size(), k);
+    }
+    if (clipped && outersApart(pieces, from)) {
         // Pieces that all turn counter-clockwise are outer rings apart from
         // one another, without holes: each is triangulated on its own.
         // Pieces of holes lie within those of their outer rings, so all

@@ -143,3 +143,40 @@ TEST(BoxClip, CellsOfBlobsCutAtTheGridLinesMatchThePolygonClipper)
     const Paths64 strip = clipToBox(dense, origin, origin + step, origin + 15 * step, origin + 4 * step);
     EXPECT_EQ(signedArea(strip), signedArea(rectClip(dense, origin, origin + step, origin + 15 * step, origin + 4 * step)));
 }
+
+TEST(BoxClip, CellsTriangulateTheRegionOnceWhereTheirPathsOverlap)
+{
+    // Two paths whose pieces overlap in the cell (as snapping may leave
+    // them), an island in a hole, and a hole across the cell: the triangles
+    // cover the region the paths bound together, each part once.
+    struct Case {
+        std::string name;
+        Paths64 paths;
+        double area;   // um2
+    } cases[] = {
+        {"overlapping outers", {um({{-200, 100}, {0, 100}, {600, 100}, {600, 700}, {0, 700}, {-200, 700}}),
+                                um({{400, 100}, {1000, 100}, {1200, 100}, {1200, 700}, {1000, 700}, {400, 700}})},
+         1000.0 * 600},
+        {"an island in a hole", {um({{-100, -100}, {1100, -100}, {1100, 1100}, {-100, 1100}}),
+                                 reversed(um({{200, 200}, {800, 200}, {800, 800}, {200, 800}})),
+                                 um({{400, 400}, {600, 400}, {600, 600}, {400, 600}})},
+         1000.0 * 1000 - 600.0 * 600 + 200.0 * 200},
+        {"a hole across the border", {um({{-100, -100}, {1100, -100}, {1100, 1100}, {-100, 1100}}),
+                                      reversed(um({{500, 200}, {1000, 200}, {1500, 200}, {1500, 800},
+                                                   {1000, 800}, {500, 800}}))},
+         1000.0 * 1000 - 500.0 * 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WeldTable table;
+        std::vector<Triangle> triangles;
+        std::vector<uint8_t> kinds;
+        triangulateCell(c.paths, 0, 0, 1000, table, triangles, kinds, 0);
+        double area = 0;
+        for (const Triangle& t : triangles) {
+            const Point64 &a = table.points[t[0]], &b = table.points[t[1]], &d = table.points[t[2]];
+            area += 0.5 * double((b.X - a.X) * (d.Y - a.Y) - (b.Y - a.Y) * (d.X - a.X));
+        }
+        EXPECT_DOUBLE_EQ(area, c.area);
+    }
+}

@@ -35,8 +35,8 @@ TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
         size_t at;
         uint64_t grid8, grid7, walls;
     };
-    for (const Recorded& r : {Recorded{0, 0x555c886a88cef23cull, 0xfef7614713bf2ffbull, 0xda27f10722532dd6ull},
-                              Recorded{plan.pieces.size() / 2, 0xfb56051609406d64ull, 0xca4014d651ab4b01ull, 0xe92577dc8619b9b1ull}}) {
+    for (const Recorded& r : {Recorded{0, 0x555c886a88cef23cull, 0x21f1a094219d9fd3ull, 0xda27f10722532dd6ull},
+                              Recorded{plan.pieces.size() / 2, 0xfb56051609406d64ull, 0xe28e38e992d23b70ull, 0xe92577dc8619b9b1ull}}) {
         const Box2& rect = plan.pieces[r.at].rect;
         SCOPED_TRACE(plan.pieces[r.at].name);
         const fixtures::PieceLayers p = fixtures::pieceLayers(s, rect);
