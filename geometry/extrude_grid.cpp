@@ -521,6 +521,9 @@ void triangulateRings(const Paths64& rings, WeldTable& table, std::vector<Triang
 // overlap: only the polygon clipper's union mends that.
 bool outersApart(const Paths64& pieces, const std::vector<size_t>& from)
 {
+    // The pieces come path after path: all from one path, nothing to compare.
+    if (from.empty() || from.front() == from.back())
+        return true;
     std::vector<std::pair<Bounds64, size_t>> outers;
     for (size_t i = 0; i < pieces.size(); ++i)
         if (pathArea(pieces[i]) > 0)
