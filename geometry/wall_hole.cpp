@@ -73,7 +73,8 @@ bool insidePolygon(const Point2& p, const std::vector<Point2>& ring)
 }
 
 // One wall face's new surface: its triangles in mesh vertices, the ring's
-// points as indices from `ringBase` on, and those points in space.
+// points tagged with kRingTag and numbered along the ring, and those points
+// in space.
 struct StripCut {
     std::vector<std::array<uint32_t, 3>> triangles;
     std::vector<Vec3> ring;
@@ -82,8 +83,8 @@ struct StripCut {
 
 constexpr uint32_t kRingTag = 0x80000000u;   // marks a ring point among the new triangles' indices
 
-// The opening of one strip (its faces `faces`, facing `facing` along the
-// axis), or nothing when the strip is not a plain flat disk around the ring.
+// The opening of one strip (its faces `faces`), or nothing when the strip
+// is not a plain flat disk around the ring.
 std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& faces, const Frame& fr,
                                  const std::vector<Point2>& ring2)
 {
