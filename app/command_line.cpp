@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +14,14 @@
 namespace cvl {
 
 namespace {
+
+// A number as it stood on the command line, for a note.
+std::string numberText(const std::string& s, size_t from, size_t to)
+{
+    while (from < to && (s[from] == ' ' || (s[from] >= '\t' && s[from] <= '\r')))
+        ++from;
+    return s.substr(from, to - from);
+}
 
 // A real number as strtod reads it from `pos` (C locale); nullopt when
 // nothing parses.
@@ -30,41 +37,78 @@ std::optional<double> scanReal(const std::string& s, size_t& pos)
 
 bool within(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
-// atol's reading, kept only inside [lo, hi].
-std::optional<int> integerOption(const std::string& text, long long lo, long long hi)
+// The options' bounds are whole numbers.
+std::string between(double lo, double hi)
+{
+    return "de " + std::to_string(static_cast<long long>(lo)) + " a " + std::to_string(static_cast<long long>(hi));
+}
+
+void noteOutOfRange(CommandLine& cl, std::string_view option, const std::string& number, const std::string& range,
+                    std::string_view instead)
+{
+    cl.notes.push_back(std::string(option) + ": " + number + " está fuera de rango (" + range + "); " +
+                       std::string(instead) + ".");
+}
+
+// atol's reading, kept only inside [lo, hi]: the bounds are ints, so the
+// value is checked in the type it ends in. Outside, a note giving `range`.
+std::optional<int> integerOption(CommandLine& cl, std::string_view option, const std::string& text, int lo, int hi,
+                                 const std::string& range, std::string_view instead)
 {
     size_t pos = 0;
     const long long v = *scanInteger(text, pos, false);
-    if (v < lo || v > hi) return std::nullopt;
-    return int(v);
+    if (v >= lo && v <= hi) return int(v);
+    noteOutOfRange(cl, option, numberText(text, 0, pos), range, instead);
+    return std::nullopt;
 }
 
-// atof's reading (0 when nothing parses), kept only when finite inside [lo, hi].
-std::optional<float> realOption(const std::string& text, double lo, double hi)
+// atof's reading (0 when nothing parses), kept only when finite inside
+// [lo, hi], bounds a float holds. Outside, a note giving `range`.
+std::optional<float> realOption(CommandLine& cl, std::string_view option, const std::string& text, float lo,
+                                float hi, const std::string& range, std::string_view instead)
 {
     size_t pos = 0;
     const double v = scanReal(text, pos).value_or(0.0);
-    if (!within(v, lo, hi)) return std::nullopt;
-    return float(v);
+    if (within(v, lo, hi)) return float(v);
+    noteOutOfRange(cl, option, numberText(text, 0, pos), range, instead);
+    return std::nullopt;
+}
+
+// Negative, however large, means no interpolation and reads as -1.
+float explodeTarget(CommandLine& cl, const std::string& text)
+{
+    size_t pos = 0;
+    const double v = scanReal(text, pos).value_or(0.0);
+    if (v < 0) return -1;
+    if (v <= 1) return float(v);
+    noteOutOfRange(cl, "--explode-to", numberText(text, 0, pos), "hasta 1", "se usa -1, sin interpolar");
+    return -1;
 }
 
 // "%dx%d": each side kept only when it parses and lies in range.
-void readSize(const std::string& text, int& width, int& height)
+void readSize(CommandLine& cl, const std::string& text)
 {
     size_t pos = 0;
-    const auto inRange = [](long long v) { return v >= -maxWindowSide && v <= maxWindowSide; };
-    const auto w = scanInteger(text, pos, true);
-    if (!w) return;
-    if (inRange(*w)) width = int(*w);
+    const auto side = [&](int& target, const char* fallback) {
+        const size_t from = pos;
+        const auto v = scanInteger(text, pos, true);
+        if (!v) return false;
+        if (*v >= -maxWindowSide && *v <= maxWindowSide)
+            target = int(*v);
+        else
+            noteOutOfRange(cl, "--size", numberText(text, from, pos), between(-maxWindowSide, maxWindowSide),
+                           fallback);
+        return true;
+    };
+    if (!side(cl.width, "se usa el ancho 1600")) return;
     if (pos >= text.size() || text[pos] != 'x') return;
     ++pos;
-    const auto h = scanInteger(text, pos, true);
-    if (h && inRange(*h)) height = int(*h);
+    side(cl.height, "se usa el alto 950");
 }
 
 // "%f,%f,%f,%f,%f,%f": reading stops at the first field that does not parse
 // or is out of range; that field and the rest stay 0.
-std::array<float, 6> readCamera(const std::string& text)
+std::array<float, 6> readCamera(CommandLine& cl, const std::string& text)
 {
     std::array<float, 6> out{0, 0, 0, 0, 0, 0};
     size_t pos = 0;
@@ -73,8 +117,14 @@ std::array<float, 6> readCamera(const std::string& text)
             if (pos >= text.size() || text[pos] != ',') break;
             ++pos;
         }
+        const size_t from = pos;
         const auto v = scanReal(text, pos);
-        if (!v || !within(*v, -maxCameraField, maxCameraField)) break;
+        if (!v) break;
+        if (!within(*v, -maxCameraField, maxCameraField)) {
+            noteOutOfRange(cl, "--cam", numberText(text, from, pos), between(-maxCameraField, maxCameraField),
+                           "ese campo y los siguientes valen 0");
+            break;
+        }
         out[k] = float(*v);
     }
     return out;
@@ -88,21 +138,28 @@ bool applyValue(CommandLine& cl, std::string_view option, const std::string& val
     if (option == "--open") cl.open = value;
     else if (option == "--shot") cl.shot = value;
     else if (option == "--set") cl.sets.push_back(value);
-    else if (option == "--select") cl.select = integerOption(value, -1, INT_MAX).value_or(-1);
-    else if (option == "--view") cl.view = value;
-    else if (option == "--explode") cl.explode = realOption(value, 0, 1).value_or(0.0f);
-    else if (option == "--lang") {
+    else if (option == "--select") {
+        cl.select = integerOption(cl, option, value, -1, INT_MAX, between(-1, INT_MAX), "se usa -1").value_or(-1);
+    } else if (option == "--view") cl.view = value;
+    else if (option == "--explode") {
+        cl.explode = realOption(cl, option, value, 0, 1, between(0, 1), "se usa 0").value_or(0.0f);
+    } else if (option == "--lang") {
         cl.langGiven = true;
         cl.lang = uiLanguageFromCode(value);
     } else if (option == "--frames") {
-        cl.frames = std::max(1, integerOption(value, LLONG_MIN, maxShotFrames).value_or(1));
-    } else if (option == "--spin") cl.spin = realOption(value, -maxSpinDegrees, maxSpinDegrees).value_or(360.0f);
-    else if (option == "--explode-to") cl.explodeTo = realOption(value, std::numeric_limits<double>::lowest(), 1).value_or(-1.0f);
-    else if (option == "--size") readSize(value, cl.width, cl.height);
+        // Counts below 2 give one frame by rule; only what no count can be is noted.
+        cl.frames = std::max(1, integerOption(cl, option, value, INT_MIN, maxShotFrames, between(1, maxShotFrames),
+                                              "se usa 1")
+                                    .value_or(1));
+    } else if (option == "--spin") {
+        cl.spin = realOption(cl, option, value, -maxSpinDegrees, maxSpinDegrees,
+                             between(-maxSpinDegrees, maxSpinDegrees), "se usa 360")
+                      .value_or(360.0f);
+    } else if (option == "--explode-to") cl.explodeTo = explodeTarget(cl, value); else if (option == "--size") readSize(cl, value);
     else if (option == "--focus") cl.focus = value.empty() ? std::string() : "###" + value;
     else if (option == "--cam") {
         cl.cam = value;
-        cl.camValues = readCamera(value);
+        cl.camValues = readCamera(cl, value);
     } else if (option == "--board") {
         cl.showBoard = value != "0";
         cl.boardOnly = value == "only";

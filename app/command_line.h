@@ -1,5 +1,6 @@
 // The command line: what each option asks for, read without side effects.
-// Numbers are range-checked: a value out of range counts as not given.
+// Numbers are range-checked before they are narrowed: a value out of range
+// counts as not given, and a note says so.
 #pragma once
 
 #include <array>
@@ -42,6 +43,9 @@ struct CommandLine {
     bool showBoard = true;
     bool boardOnly = false;
     std::string positional;            // last plain argument, when no "--open"
+    // One line per number out of its option's range, naming the option, the
+    // range and what is used instead; for standard error.
+    std::vector<std::string> notes;
 
     bool screenshot() const { return !shot.empty(); }
 };

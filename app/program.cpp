@@ -52,6 +52,15 @@ struct Session {
     bool firstStart = false;
 };
 
+// Numbers the command line could not take, one line each, before anything else.
+void reportNotes(const CommandLine& options)
+{
+    for (const std::string& note : options.notes) {
+        std::fwrite(note.data(), 1, note.size(), stderr);
+        std::fputc('\n', stderr);
+    }
+}
+
 int windowFailed()
 {
     std::fputs(windowFailure, stderr);
@@ -273,6 +282,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
 {
     Session s;
     s.options = parseCommandLine(args);
+    reportNotes(s.options);
     initUpdateChecks();
     if (!glfwInit()) return windowFailed();
     setWindowHints(s.options.screenshot());

@@ -132,6 +132,91 @@ TEST(CommandLine, EachCaseReadsAsItsTableRowSays)
     }
 }
 
+// Every integer option at the limits of the types a value may pass through:
+// out of range reads as not given and is noted, never wrapped.
+TEST(CommandLine, IntegerOptionsAtTheLimits)
+{
+    struct Option {
+        const char* name;
+        std::function<std::vector<std::string>(const std::string&)> args;
+        std::function<int(const CommandLine&)> read;
+        const char* range;
+    };
+    const Option select{"--select", [](const std::string& v) { return std::vector<std::string>{"--select", v}; },
+                        [](const CommandLine& c) { return c.select; }, "de -1 a 2147483647"};
+    const Option frames{"--frames", [](const std::string& v) { return std::vector<std::string>{"--frames", v}; },
+                        [](const CommandLine& c) { return c.frames; }, "de 1 a 10000"};
+    const Option width{"--size", [](const std::string& v) { return std::vector<std::string>{"--size", v + "x700"}; },
+                       [](const CommandLine& c) { return c.width; }, "de -16384 a 16384"};
+    const Option height{"--size", [](const std::string& v) { return std::vector<std::string>{"--size", "800x" + v}; },
+                        [](const CommandLine& c) { return c.height; }, "de -16384 a 16384"};
+    const struct {
+        const Option& option;
+        const char* value;
+        int read;
+        bool noted;
+    } cases[] = {
+        {select, "-8000000000", -1, true}, {select, "4294967297", -1, true}, {select, "-1", -1, false},
+        {select, "0", 0, false},           {select, "-2", -1, true},
+        {select, "2147483647", 2147483647, false}, {select, "2147483648", -1, true},
+        {frames, "-8000000000", 1, true},  {frames, "4294967297", 1, true},  {frames, "-1", 1, false},
+        {frames, "0", 1, false},           {frames, "10000", 10000, false}, {frames, "10001", 1, true},
+        {frames, "4294967296", 1, true},   {frames, "-2147483648", 1, false},
+        {width, "-8000000000", 1600, true}, {width, "4294967297", 1600, true}, {width, "-1", -1, false},
+        {width, "0", 0, false},             {width, "16384", 16384, false},   {width, "16385", 1600, true},
+        {height, "-8000000000", 950, true}, {height, "4294967297", 950, true}, {height, "-1", -1, false},
+        {height, "0", 0, false},            {height, "16384", 16384, false},   {height, "16385", 950, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option.name) + " " + c.value);
+        const CommandLine cl = parseCommandLine(c.option.args(c.value));
+        EXPECT_EQ(c.option.read(cl), c.read);
+        ASSERT_EQ(cl.notes.size(), c.noted ? 1u : 0u);
+        if (c.noted) {
+            EXPECT_EQ(cl.notes[0].rfind(std::string(c.option.name) + ": " + c.value + " está fuera de rango (" +
+                                            c.option.range + "); se usa ",
+                                        0),
+                      0u)
+                << cl.notes[0];
+        }
+    }
+}
+
+TEST(CommandLine, NumbersOutOfRangeAreNotedOneLineEach)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {{"--explode", "1.5"}, {"--explode: 1.5 está fuera de rango (de 0 a 1); se usa 0."}},
+        {{"--frames", "10001"}, {"--frames: 10001 está fuera de rango (de 1 a 10000); se usa 1."}},
+        {{"--size", "20000x700"}, {"--size: 20000 está fuera de rango (de -16384 a 16384); se usa el ancho 1600."}},
+        {{"--size", "20000x70000"},
+         {"--size: 20000 está fuera de rango (de -16384 a 16384); se usa el ancho 1600.",
+          "--size: 70000 está fuera de rango (de -16384 a 16384); se usa el alto 950."}},
+        {{"--cam", "1,2,1000001,4"},
+         {"--cam: 1000001 está fuera de rango (de -1000000 a 1000000); ese campo y los siguientes valen 0."}},
+        {{"--cam", "1,-1e7"},
+         {"--cam: -1e7 está fuera de rango (de -1000000 a 1000000); ese campo y los siguientes valen 0."}},
+        {{"--spin", "inf"}, {"--spin: inf está fuera de rango (de -36000 a 36000); se usa 360."}},
+        {{"--explode-to", "7"}, {"--explode-to: 7 está fuera de rango (hasta 1); se usa -1, sin interpolar."}},
+        {{"--explode-to", "nan"}, {"--explode-to: nan está fuera de rango (hasta 1); se usa -1, sin interpolar."}},
+        {{"--select", " 99999999999x"},
+         {"--select: 99999999999 está fuera de rango (de -1 a 2147483647); se usa -1."}},
+        // In range, or read by the option's own rule: nothing to say.
+        {{"--explode", "1", "--frames", "-5", "--spin", "-36000", "--cam", "1e6,-1e6,x", "--size", "x",
+          "--explode-to", "-1e300", "--select", "abc"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(parseCommandLine(c.args).notes, c.notes);
+    }
+    const CommandLine c = parseCommandLine({"--explode-to", "-1e300", "--cam", "1,2,1000001,4"});
+    EXPECT_FLOAT_EQ(c.explodeTo, -1);
+    EXPECT_EQ(c.camValues, (std::array<float, 6>{1, 2, 0, 0, 0, 0}));
+}
+
 TEST(CommandLine, NoArgumentsGiveTheDefaults)
 {
     const CommandLine c = parseCommandLine({});
