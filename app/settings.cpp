@@ -32,6 +32,13 @@ long long leadingInteger(std::string_view v)
     return *scanInteger(v, pos, false);
 }
 
+// The block version and address: raw, or not at all.
+void setStored(std::string& target, std::string_view value)
+{
+    if (storableSettingText(value))
+        target = value;
+}
+
 void applyLine(std::string_view line, Settings& s)
 {
     if (startsWith(line, "lang=")) {
@@ -39,9 +46,9 @@ void applyLine(std::string_view line, Settings& s)
     } else if (startsWith(line, "updates=")) {
         s.notifyUpdates = leadingInteger(line.substr(8)) != 0;
     } else if (startsWith(line, "block_min=")) {
-        s.blockMin = unescapeSettingText(line.substr(10));
+        setStored(s.blockMin, line.substr(10));
     } else if (startsWith(line, "block_url=")) {
-        s.blockUrl = unescapeSettingText(line.substr(10));
+        setStored(s.blockUrl, line.substr(10));
     } else if (startsWith(line, "block_msg_") && line.size() >= 13 && line[12] == '=') {
         for (size_t k = 0; k < messageCodes.size(); ++k)
             if (line.substr(10, 2) == messageCodes[k])
@@ -95,22 +102,36 @@ std::string unescapeSettingText(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
+        char c = text[i];
+        if (c == '\\' && i + 1 < text.size()) {
+            c = text[++i];
+            if (c == 'n') c = '\n';
         }
-        char next = text[++i];
-        out += next == 'n' ? '\n' : next;
+        if (c != '\r') out += c;
     }
     return out;
+}
+
+bool storableSettingText(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        const std::string_view rest = text.substr(i);
+        // UTF-8 of U+0080..U+009F (C1 controls, NEL among them) and of the
+        // line and paragraph separators U+2028, U+2029.
+        if (c == 0xC2 && rest.size() > 1 && (static_cast<unsigned char>(rest[1]) & 0xE0) == 0x80) return false;
+        if (startsWith(rest, "\xE2\x80\xA8") || startsWith(rest, "\xE2\x80\xA9")) return false;
+    }
+    return true;
 }
 
 std::string settingsText(const Settings& s)
 {
     std::string out = "lang=" + std::to_string(s.language) + "\n";
-    if (!s.blockMin.empty()) {
-        out += "block_min=" + escapeSettingText(s.blockMin) + "\n";
-        out += "block_url=" + escapeSettingText(s.blockUrl) + "\n";
+    if (!s.blockMin.empty() && storableSettingText(s.blockMin)) {
+        out += "block_min=" + s.blockMin + "\n";
+        out += "block_url=" + (storableSettingText(s.blockUrl) ? s.blockUrl : std::string()) + "\n";
         for (size_t k = 0; k < messageCodes.size(); ++k)
             out += std::string("block_msg_") + messageCodes[k] + "=" + escapeSettingText(s.blockMsg[k]) + "\n";
     }
@@ -133,6 +154,10 @@ Settings parseSettings(std::string_view text, Settings s)
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         applyLine(line, s);
+    }
+    if (s.blockMin.empty()) {
+        s.blockUrl.clear();
+        s.blockMsg = {};
     }
     return s;
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,12 @@ TEST(SettingsParse, Lines)
         {"lang=2x\n", 2, true},
         {"lang=99999999999999999999\n", 3, true},
         {"lang=-99999999999999999999\n", 0, true},
+        {"lang=-8000000000\n", 0, true},
+        {"lang=4294967297\n", 3, true},
+        {"lang=-1\n", 0, true},
+        {"lang=0\n", 0, true},
+        {"lang=3\n", 3, true},
+        {"lang=4\n", 3, true},
         {" lang=1\n", 2, true},
         {"LANG=1\n", 2, true},
         {"lang =1\n", 2, true},
@@ -147,6 +154,8 @@ TEST(SettingsParse, Lines)
         {"updates=0\n", 2, false},
         {"updates=\n", 2, false},
         {"updates=2\n", 2, true},
+        {"updates=4294967296\n", 2, true},
+        {"updates=-8000000000\n", 2, true},
         {"updates=-0\n", 2, false},
         {"updates=x1\n", 2, false},
         {"Updates=0\n", 2, true},
@@ -192,8 +201,8 @@ TEST(SettingsParse, UpdatesTwoIsWrittenBackAsOne)
 TEST(SettingsParse, StoredTextsCannotInjectLines)
 {
     Settings s;
-    s.blockMin = "1.0.1\nlang=3\nupdates=0";
-    s.blockUrl = "https://x\\\nblock_min=";
+    s.blockMin = "1.0.1";
+    s.blockUrl = "https://x\\\nblock_min=";   // refused: written empty
     s.blockMsg = {"a\nblock_min=", "b\r\nlang=1", "\\", "\\\\n"};
     const std::string text = settingsText(s);
     EXPECT_EQ(linesOf(text).size(), 8u);
@@ -201,11 +210,82 @@ TEST(SettingsParse, StoredTextsCannotInjectLines)
     EXPECT_EQ(back.language, 0);
     EXPECT_TRUE(back.notifyUpdates);
     EXPECT_EQ(back.blockMin, s.blockMin);
-    EXPECT_EQ(back.blockUrl, s.blockUrl);
+    EXPECT_EQ(back.blockUrl, "");
     EXPECT_EQ(back.blockMsg[0], s.blockMsg[0]);
     EXPECT_EQ(back.blockMsg[1], "b\nlang=1");   // the carriage return is lost
     EXPECT_EQ(back.blockMsg[2], s.blockMsg[2]);
     EXPECT_EQ(back.blockMsg[3], s.blockMsg[3]);
+}
+
+// The version and the address are the rest of their line, as they stand.
+TEST(SettingsText, BlockVersionAndAddressAreWrittenRaw)
+{
+    Settings s;
+    s.blockMin = " 2.0\\n ";
+    s.blockUrl = "https://example.org/a\\b ñ";
+    const std::string text = settingsText(s);
+    EXPECT_NE(text.find("\nblock_min= 2.0\\n \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nblock_url=https://example.org/a\\b ñ\n"), std::string::npos) << text;
+    EXPECT_EQ(parseSettings(text, Settings{}), s);
+}
+
+// A line break or another control character in the version or the address:
+// neither written nor read, whatever was stored before stays.
+TEST(SettingsParse, BlockValuesWithControlCharactersAreRefused)
+{
+    const std::string refused[] = {
+        "1.2\n", "1.2\r", "\r", "\r\r", "1.2\r\r", "1\t2", std::string("1\0002", 3), "1\x7f",
+        "1\x1b[2J", "1\xC2\x85", "1\xC2\x9F", "1\xE2\x80\xA8", "1\xE2\x80\xA9",
+    };
+    for (const std::string& v : refused) {
+        SCOPED_TRACE(::testing::PrintToString(v));
+        EXPECT_FALSE(storableSettingText(v));
+        Settings s;
+        s.blockMin = v;
+        EXPECT_EQ(settingsText(s), "lang=0\nupdates=1\n");
+        s.blockMin = "1.0.1";
+        s.blockUrl = v;
+        EXPECT_EQ(linesOf(settingsText(s))[2], "block_url=");
+
+        if (v.find('\n') != std::string::npos) continue;   // in a file: the end of the line
+        Settings before;
+        before.blockMin = "0.9";
+        before.blockUrl = "https://a/";
+        // A character after it, so that a carriage return is not the line's end.
+        Settings read = parseSettings("block_min=" + v + "!\nblock_url=" + v + "!\n", before);
+        EXPECT_EQ(read.blockMin, "0.9");
+        EXPECT_EQ(read.blockUrl, "https://a/");
+    }
+    for (const char* v : {"1.2", "versión 2 ñ", "\xC2\xA0x", "\xE2\x80\xA7"})
+        EXPECT_TRUE(storableSettingText(v)) << v;
+}
+
+TEST(SettingsParse, AddressAndMessagesWithoutAVersionAreNoBlock)
+{
+    Settings s = parseSettings("block_url=https://a/\nblock_msg_es=hola\nblock_min=\r\r\n", Settings{});
+    EXPECT_EQ(s, Settings{});
+}
+
+// Reading, writing and reading again must give the same settings and the same
+// text, whatever bytes the file held.
+TEST(SettingsParse, RandomFilesReachAFixedPointAtOnce)
+{
+    const std::vector<std::string> pieces = {
+        "lang=", "updates=", "block_min=", "block_url=", "block_msg_es=", "block_msg_fr=", "\n", "\r",
+        "\r\n", "\\", "\\n", "=", " ", "1", "-7", "2.0", "\xC2\x85", "\xEF\xBB\xBF", "\t", "\x7f",
+    };
+    std::mt19937 rng(28);
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    for (int n = 0; n < 20000; ++n) {
+        std::string text;
+        for (size_t k = pick(24); k > 0; --k)
+            text += pick(4) ? pieces[pick(pieces.size())] : std::string(1, char(rng()));
+        const Settings first = parseSettings(text, Settings{});
+        const std::string written = settingsText(first);
+        const Settings again = parseSettings(written, Settings{});
+        ASSERT_EQ(again, first) << ::testing::PrintToString(text);
+        ASSERT_EQ(settingsText(again), written) << ::testing::PrintToString(text);
+    }
 }
 
 TEST_F(SettingsFiles, WriteThenReadBack)
