@@ -168,7 +168,7 @@ TEST(SetConfigValue, KeyAndValueForms)
     EXPECT_EQ(c.params.patternParams.cell, 80);
 
     const std::pair<const char*, int> seeds[] = {{"3.9", 3}, {"-2.5", -2}, {"2147483647", INT32_MAX},
-                                                 {"-2147483648", INT32_MIN}};
+                                                 {"-2147483648", INT32_MIN}, {"-2147483648.9", INT32_MIN}};
     for (const auto& [text, seed] : seeds) {
         EXPECT_EQ(setConfigValue(c, "seed", text), "") << text;
         EXPECT_EQ(c.params.patternParams.seed, seed) << text;
@@ -282,6 +282,10 @@ TEST(SetConfigValue, RefusesValuesGenerationCannotUse)
         {"relax", "-1", "valor fuera de rango para 'relax': -1 (de 0 a 100)"},
         {"seed", "2147483648", "valor fuera de rango para 'seed': 2147483648 (de -2147483648 a 2147483647)"},
         {"seed", "-3e9", "valor fuera de rango para 'seed': -3e9 (de -2147483648 a 2147483647)"},
+        {"seed", "-8000000000", "valor fuera de rango para 'seed': -8000000000 (de -2147483648 a 2147483647)"},
+        {"seed", "4294967297", "valor fuera de rango para 'seed': 4294967297 (de -2147483648 a 2147483647)"},
+        {"relax", "4294967297", "valor fuera de rango para 'relax': 4294967297 (de 0 a 100)"},
+        {"relax", "101", "valor fuera de rango para 'relax': 101 (de 0 a 100)"},
         {"fin_cant", "90", "valor fuera de rango para 'fin_cant': 90 (de -45 a 45)"},
         {"flow_sweep", "1e12", "valor fuera de rango para 'flow_sweep': 1e12 (de -10000 a 10000)"},
         {"skin", "1e300", "valor fuera de rango para 'skin': 1e300 (de -10000 a 10000)"},

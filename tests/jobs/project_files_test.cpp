@@ -518,3 +518,86 @@ TEST_F(ProjectFiles, LongestFileNameStillSaves)
 
 } // namespace
 } // namespace cvl
+
+namespace cvl {
+namespace {
+
+// Everything a reader can set, also what no file holds.
+std::string wholeRecord(const JobConfig& c)
+{
+    std::string t = configText(c) + "res " + formatNumberExact(c.load.res) + " write_full " +
+                    (c.write_full ? "1" : "0") + "\n";
+    for (const FinBox& b : c.params.customFins)
+        t += b.name + (b.printed ? " printed\n" : "\n");
+    return t;
+}
+
+// Lines of keys, values and stray bytes, with every kind of line end.
+std::string randomConfigBytes(std::mt19937& rng)
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k(structureKeyNames().begin(), structureKeyNames().end());
+        for (const char* p : {"input", "out", "units", "flip_up", "flip_nose", "res", "write_full", "printer", "bed",
+                              "margin", "center_split", "density", "fin", "material", "rail-width", "Cell", "x"})
+            k.push_back(p);
+        return k;
+    }();
+    static const std::vector<std::string> tokens = {
+        "1", "-7", "0.5", "12.3456789", "1e9", "1e-7", "256", "3.9", "nan", "inf", "-0", "yes", "no", "hex", "flow",
+        "custom", "prusa_mk4", "pla", "in", ",", "x", "X", " ", "\t", "=", "#", "\"", "\"\"", "\r", "\\",
+        "\xEF\xBB\xBF", "ñ", "C:\\tabla.stl", "20,40", "117,15.5,25.5,7.75", "150,-60,2,5,117,15.5,25.5,7.75",
+        "300x300x400", "12x12x12", "100",
+    };
+    static const std::vector<std::string> separators = {"=", " = ", " =", "= ", "\t=\t"};
+    static const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\n\n"};
+    auto pick = [&](size_t n) { return size_t(std::uniform_int_distribution<size_t>(0, n - 1)(rng)); };
+    auto token = [&] { return pick(6) ? tokens[pick(tokens.size())] : std::string(1, char(rng())); };
+    std::string text;
+    for (size_t line = pick(30); line > 0; --line) {
+        if (pick(4))
+            text += keys[pick(keys.size())] + separators[pick(separators.size())];
+        for (size_t k = pick(5); k > 0; --k)
+            text += token();
+        text += ends[pick(ends.size())];
+    }
+    return text;
+}
+
+// Whatever bytes a project or structure file holds, what was read saves to a
+// text that reads back without a message, as the same record, and saves to
+// the same text again.
+TEST_F(ProjectFiles, RandomFilesReachAFixedPointAfterOneSave)
+{
+    struct Kind {
+        const char* name;
+        std::vector<std::string> (*load)(JobConfig&, const std::string&);
+        std::string (*text)(const JobConfig&);
+    };
+    const Kind kinds[] = {{"project", loadProjectFile, configText}, {"structure", loadStructureFile, structureText}};
+    std::mt19937 rng(28);
+    const std::string p = path("azar.corvel");
+    size_t changed = 0;
+    for (int n = 0; n < 2000; ++n) {
+        const std::string bytes = randomConfigBytes(rng);
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + ::testing::PrintToString(bytes));
+            test::writeFile(p, bytes);
+            JobConfig first;
+            kind.load(first, p);
+            changed += wholeRecord(first) != wholeRecord(JobConfig{});
+            const std::string saved = kind.text(first);
+            test::writeFile(p, saved);
+            JobConfig second;
+            ASSERT_EQ(kind.load(second, p), std::vector<std::string>{}) << saved;
+            ASSERT_EQ(kind.text(second), saved);
+            test::writeFile(p, saved);
+            JobConfig third;
+            kind.load(third, p);
+            ASSERT_EQ(wholeRecord(third), wholeRecord(second));
+        }
+    }
+    EXPECT_GT(changed, 800u);   // many lines are taken, not only refused
+}
+
+} // namespace
+} // namespace cvl
