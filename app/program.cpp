@@ -18,6 +18,7 @@
 #include "app/program_internal.h"
 #include "app/screenshot.h"
 #include "app/settings.h"
+#include "app/shot_schedule.h"
 #include "app/theme.h"
 #include "app/translate.h"
 #include "structure/catalogue.h"
@@ -59,6 +60,18 @@ void reportNotes(const CommandLine& options)
         std::fwrite(note.data(), 1, note.size(), stderr);
         std::fputc('\n', stderr);
     }
+}
+
+// A capture run asked for a window too small to capture: nobody would
+// enlarge it, so the run could never write a frame.
+bool shotSizeRefused(const CommandLine& options)
+{
+    if (!options.screenshot() || options.width <= 0 || options.height <= 0 ||
+        capturable(options.width, options.height))
+        return false;
+    std::fprintf(stderr, "Captura: --size %dx%d es demasiado pequeño; una captura necesita al menos %dx%d píxeles.\n",
+                 options.width, options.height, minCaptureSize, minCaptureSize);
+    return true;
 }
 
 int windowFailed()
@@ -283,6 +296,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
     Session s;
     s.options = parseCommandLine(args);
     reportNotes(s.options);
+    if (shotSizeRefused(s.options)) return 1;
     initUpdateChecks();
     if (!glfwInit()) return windowFailed();
     setWindowHints(s.options.screenshot());

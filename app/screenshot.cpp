@@ -89,16 +89,16 @@ bool resultWaiting(App& app)
     return app.pending != nullptr;
 }
 
-// Nothing is loaded and nothing will be: no board was named, or the file
-// named waits behind a version block. The window is captured as it stands.
-bool nothingToLoad(App& app)
+// The file named waits behind a version block: the window is captured as it
+// stands, with the block's message.
+bool heldByBlock(App& app)
 {
-    return !app.current && !app.busy && !resultWaiting(app) && (app.pendingFile.empty() || app.blocked);
+    return app.blocked && !app.pendingFile.empty() && !app.current && !app.busy && !resultWaiting(app);
 }
 
 bool readyForSetUp(App& app, const CommandLine& options)
 {
-    if (nothingToLoad(app)) return true;
+    if (heldByBlock(app)) return true;
     if (app.busy || !app.current || app.dirty) return false;
     return options.boardOnly || (app.shotGenerated && !app.current->split.pieces.empty());
 }
@@ -111,7 +111,15 @@ std::string deadEnd(App& app)
         const std::string error = lastErrorLine(app);
         return error.empty() ? "la importación o la generación falló." : error;
     }
-    if (app.current && app.shotGenerated && !app.dirty && app.current->split.pieces.empty())
+    if (!app.current) {
+        // A file still to open, or one held by a version block, is not an end.
+        if (!app.pendingFile.empty()) return "";
+        // No board was named, or the project or structure file given could
+        // not be read: its error says which.
+        const std::string error = lastErrorLine(app);
+        return std::string("ninguna tabla que capturar") + (error.empty() ? " (--open ARCHIVO)." : ": " + error);
+    }
+    if (app.shotGenerated && !app.dirty && app.current->split.pieces.empty())
         return "la generación no dio ninguna pieza.";
     return "";
 }
@@ -140,6 +148,12 @@ void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int fram
     const int frames = std::max(options.frames, 1);
     const ShotTick tick =
         advanceShot(run, frames, readyForSetUp(app, options), framebufferWidth, framebufferHeight);
+    if (tick.tooSmall) {
+        failRun(app, run,
+                "la ventana mide " + std::to_string(framebufferWidth) + "x" + std::to_string(framebufferHeight) +
+                    " píxeles; una captura necesita al menos " + std::to_string(minCaptureSize) + " en cada lado.");
+        return;
+    }
     if (tick.setUp) setUpView(app, options);
     if (tick.capture < 0) return;
 

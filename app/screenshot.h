@@ -15,6 +15,7 @@ class App;
 struct ShotRun {
     int countdown = -1;   // -1: not set up yet
     int frame = 0;
+    int smallDelays = 0;  // delays of the next capture for a small framebuffer
     int exitCode = 0;     // 1 when the run failed
 };
 

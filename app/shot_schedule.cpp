@@ -12,6 +12,8 @@ constexpr int smallWindowCountdown = 3;
 
 } // namespace
 
+bool capturable(int width, int height) { return width >= minCaptureSize && height >= minCaptureSize; }
+
 ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
                      int framebufferHeight)
 {
@@ -21,10 +23,17 @@ ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWi
         tick.setUp = true;
         run.countdown = setUpCountdown;
     }
-    if (run.countdown == 1 && (framebufferWidth < minCaptureSize || framebufferHeight < minCaptureSize))
+    if (run.countdown == 1 && !capturable(framebufferWidth, framebufferHeight)) {
+        if (++run.smallDelays > maxSmallWindowDelays) {
+            tick.tooSmall = true;
+            run.countdown = 0;
+            return tick;
+        }
         run.countdown = smallWindowCountdown;
+    }
     if (run.countdown <= 0) return tick;
     if (--run.countdown != 0) return tick;
+    run.smallDelays = 0;
     tick.capture = run.frame++;
     if (run.frame < std::max(frameCount, 1))
         run.countdown = nextFrameCountdown;

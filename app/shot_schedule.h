@@ -9,19 +9,27 @@ namespace cvl {
 
 // Framebuffers smaller than this in either direction are not captured yet.
 inline constexpr int minCaptureSize = 64;
+// Delays of one capture for a small framebuffer before the run gives up:
+// about ten seconds of frames, far more than a window takes to be restored.
+inline constexpr int maxSmallWindowDelays = 300;
 
 // What the screenshot step does in one frame.
 struct ShotTick {
     bool setUp = false;   // apply the view options now
     int capture = -1;     // index of the frame to write now, -1 none
     bool finished = false;   // that was the last frame: close the window
+    bool tooSmall = false;   // the framebuffer stayed too small: the run ends unwritten
 };
+
+// A framebuffer of this size can be captured.
+bool capturable(int width, int height);
 
 // One frame of the run. Before set-up (countdown < 0) nothing happens until
 // `ready`; set-up starts the countdown at 6 and counts down in the same frame.
 // The first frame is written five frames after set-up, each further one two
 // frames after the one before; a capture due on a small framebuffer waits two
-// frames more. After the last capture the countdown stays 0 and nothing happens.
+// frames more, up to maxSmallWindowDelays times, then the run gives up. After
+// the last capture, or giving up, the countdown stays 0 and nothing happens.
 ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
                      int framebufferHeight);
 

@@ -88,8 +88,13 @@ TEST(ProgramWindow, SettingsAreReadAtStartAndALanguageOptionWinsForTheRun)
     int language = -1;
     bool notify = true;
     std::string path = "?";
+    test::TempDir dir;
+    const std::string board = dir.file("board.stl");
+    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
     // A capture run reads the settings but never writes them.
-    EXPECT_EQ(runOneFrame({"--lang", "en", "--shot", "x.bmp"}, [&](App& app) {
+    const std::vector<std::string> shotArgs = {"--lang", "en", "--board", "only",
+                                               "--open", board, "--shot", dir.file("x.bmp")};
+    EXPECT_EQ(runOneFrame(shotArgs, [&](App& app) {
         language = uiLanguage();
         notify = app.notifyUpdates;
         path = app.settingsPath;

@@ -12,6 +12,7 @@
 #include "app/scene_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
+#include "jobs/project_files.h"
 #include "support/process_run.h"
 #include "support/temp_dir.h"
 
@@ -201,26 +202,55 @@ TEST_F(ScreenshotRun, AViewThatDidNotChangeIsRedrawnFromItsKeptPictureExactly)
     EXPECT_TRUE(shots[0] == shots[1]) << "the kept picture differs from a fresh drawing";
 }
 
-TEST_F(ScreenshotRun, RunsThatCannotFinishEndWithCodeOneAndSayWhy)
+// Bitmaps anywhere under `folder`.
+int bitmapsUnder(const fs::path& folder)
 {
+    int n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) n += e.path().extension() == ".bmp";
+    return n;
+}
+
+TEST_F(ScreenshotRun, RunsThatCannotFinishEndWithCodeOneSayWhyAndWriteNothing)
+{
+    JobConfig noBoard;   // names no board
+    ASSERT_TRUE(saveProjectFile(noBoard, dir.file("no_board.corvel")));
+    ASSERT_TRUE(saveStructureFile(noBoard, dir.file("structure.corvels")));
+    test::writeFile(dir.file("garbled.corvels"), "pattern=voronoi\npattern=zigzag\n");
+
     struct Case {
         const char* name;
         std::vector<std::string> args;
         const char* message;
     };
     const std::string exe = CVL_BUILD_DIR "/corvel";
+    const std::string shot = dir.file("m.bmp");
     const Case cases[] = {
-        {"missing board", {exe, "--clean", "--open", dir.file("missing.stl"), "--shot", dir.file("m.bmp")},
-         "Error: "},
+        {"missing board", {exe, "--clean", "--open", dir.file("missing.stl"), "--shot", shot}, "Error: "},
         {"unwritable frame",
          {exe, "--clean", "--board", "only", "--open", board, "--shot", dir.file("no/such/folder.bmp"), "--size",
           "96x64"},
          "no/such/folder.bmp"},
+        {"no board named", {exe, "--clean", "--shot", shot}, "ninguna tabla"},
+        {"missing project", {exe, "--clean", "--shot", shot, dir.file("missing.corvel")}, "missing.corvel"},
+        {"project naming no board", {exe, "--clean", "--shot", shot, dir.file("no_board.corvel")}, "ninguna tabla"},
+        {"missing structure", {exe, "--clean", "--shot", shot, dir.file("missing.corvels")}, "missing.corvels"},
+        {"structure with a bad value",
+         {exe, "--clean", "--shot", shot, dir.file("garbled.corvels")},
+         "garbled.corvels:2"},
+        {"a structure alone has no board", {exe, "--clean", "--shot", shot, dir.file("structure.corvels")},
+         "ninguna tabla"},
+        {"too small to capture",
+         {exe, "--clean", "--board", "only", "--open", board, "--shot", shot, "--size", "50x50"},
+         "50x50"},
+        {"too narrow to capture",
+         {exe, "--clean", "--board", "only", "--open", board, "--shot", shot, "--size", "63x700"},
+         "63x700"},
     };
     for (const Case& c : cases) {
         const auto r = test::runProcess(c.args, {}, {});
         EXPECT_EQ(r.exitCode, 1) << c.name << ": " << r.errors;
         EXPECT_NE(r.errors.find(c.message), std::string::npos) << c.name << ": " << r.errors;
+        EXPECT_EQ(bitmapsUnder(dir.path), 0) << c.name;
     }
 }
 

@@ -75,6 +75,48 @@ TEST(ShotCountdown, NothingHappensAfterTheLastFrame)
     }
 }
 
+TEST(ShotCountdown, AWindowThatStaysTooSmallEndsTheRunInsteadOfWaitingForever)
+{
+    ShotRun run;
+    advanceShot(run, 1, true, 800, 600);   // set-up
+    int frames = 0;
+    for (;;) {
+        const ShotTick t = advanceShot(run, 1, true, 50, 50);
+        ASSERT_LT(t.capture, 0);
+        ++frames;
+        if (t.tooSmall) break;
+        ASSERT_LT(frames, 10 * maxSmallWindowDelays) << "never gives up";
+    }
+    EXPECT_GE(frames, 2 * maxSmallWindowDelays) << "gives up before the window had its time";
+    for (int i = 0; i < 10; ++i) {
+        const ShotTick t = advanceShot(run, 1, true, 800, 600);
+        EXPECT_FALSE(t.setUp || t.finished || t.tooSmall || t.capture >= 0) << "frame " << i << " after giving up";
+    }
+}
+
+TEST(ShotCountdown, EachFrameMayWaitItsOwnWhileForASmallWindow)
+{
+    // Before each of two captures the window is small for most of the delays
+    // one capture may take: together they are far more than that.
+    ShotRun run;
+    advanceShot(run, 2, true, 800, 600);
+    std::string written;
+    for (int k = 0; k < 2; ++k) {
+        for (int i = 0; i < 2 * (maxSmallWindowDelays - 1); ++i) {
+            const ShotTick t = advanceShot(run, 2, true, 50, 50);
+            ASSERT_FALSE(t.tooSmall) << "frame " << k << ", small frame " << i;
+            ASSERT_LT(t.capture, 0);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const ShotTick t = advanceShot(run, 2, true, 800, 600);
+            if (t.capture < 0) continue;
+            written += char('0' + t.capture);
+            break;
+        }
+    }
+    EXPECT_EQ(written, "01");
+}
+
 TEST(ShotSchedule, YawAndExplodeOfEachWrittenFrame)
 {
     struct Case {

@@ -133,8 +133,10 @@ TEST_F(UpdateInProgram, ScreenshotModeIgnoresAStoredBlock)
 {
     ASSERT_NO_FATAL_FAILURE(storeBlock("1.0.1"));
     test::TempDir dir;
+    const std::string board = dir.file("board.stl");
+    writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
 
-    const RunSeen shot = runUntilChecked({"--shot", dir.file("x.bmp")}, false);
+    const RunSeen shot = runUntilChecked({"--board", "only", "--open", board, "--shot", dir.file("x.bmp")}, false);
     EXPECT_FALSE(shot.blocked);
     EXPECT_FALSE(shot.modal);
     EXPECT_EQ(shot.status, Idle);   // and no check without "--updates"
