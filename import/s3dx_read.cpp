@@ -92,6 +92,16 @@ FinBox boxFields(std::string_view box, const std::string& where, bool latin1)
     return fin;
 }
 
+// A fin box is a slot, twice as long as wide at the least; the round
+// elements a design also keeps among its boxes (leash cups, plugs) are as
+// wide as they are long.
+constexpr double kBoxLengthPerWidth = 2;
+
+bool boxShaped(const FinBox& fin)
+{
+    return fin.length >= kBoxLengthPerWidth * fin.width;
+}
+
 void appendBox(std::vector<FinBox>& boxes, FinBox fin, std::string_view box)
 {
     if (elementNumber(box, "Even", 0) > 0.5 && std::abs(fin.y) > 1) {
@@ -129,6 +139,8 @@ void readBoxes(const BoardText& board, bool latin1, std::vector<FinBox>& boxes)
         if (!pointIn(box, "PointCenter", centre))
             continue;
         FinBox fin = boxFields(box, name, latin1);
+        if (!boxShaped(fin))
+            continue;
         fin.x = centre.x * 10;
         fin.y = centre.y * 10;
         requireFinite(fin.x, name);
@@ -145,6 +157,8 @@ void readBoxes(const BoardText& board, bool latin1, std::vector<FinBox>& boxes)
         if (!findBoardElement(board, name, box))
             continue;
         FinBox fin = boxFields(box, name, latin1);
+        if (!boxShaped(fin))
+            continue;
         Vec3 centre, ref;
         if (pointIn(box, "PointCenter", centre)) {
             fin.x = centre.x * 10;

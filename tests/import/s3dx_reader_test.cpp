@@ -173,7 +173,11 @@ TEST(S3dxRead, FinBoxes)
     p.extra = box(3, "<Name>Side</Name><Length>15</Length><Width>3.2</Width><Height>1.55</Height>"
                      "<Even>1</Even><AngleOz>-0.0523599</AngleOz>" + centre(30, 5.2))
               + box(1, "<Name>Centre</Name><Even>1</Even>" + centre(12, 0.05))
-              + box(5, "<Name>No centre</Name>") + box(32, "<Name>Beyond</Name>" + centre(1, 0));
+              + box(5, "<Name>No centre</Name>") + box(32, "<Name>Beyond</Name>" + centre(1, 0))
+              // Round elements (a leash cup 27 mm across) are no fin boxes.
+              + box(6, "<Name>Leash 1</Name><Length>2.7</Length><Width>2.7</Width><Diameter>2.7</Diameter>"
+                       + centre(5, 0))
+              + box(7, "<Name>Squat</Name><Length>5.9</Length><Width>3</Width>" + centre(8, 0));
     S3dxInfo info;
     read(designText(p), info);
     ASSERT_EQ(info.boxes.size(), 3u);
@@ -198,13 +202,15 @@ TEST(S3dxRead, FinBoxes)
 TEST(S3dxRead, FinSystems)
 {
     DesignParts p;
-    p.extra = element("Nb_of_fins_systems", "2")
+    p.extra = element("Nb_of_fins_systems", "3")
               + element("Fin_System_0", "<Box><Name>Fin_center</Name><Ref. point>" + point3d({5, 0, 3})
                                             + "</Ref. point><Length>14.90</Length><Width>3.10</Width>"
                                               "<Height>1.60</Height><Even>0</Even><PtConvergence>250</PtConvergence></Box>")
               + element("Fin_System_1", "<Box><Name>Fin_sides</Name><Ref. point>" + point3d({23, 14.5, 2})
                                             + "</Ref. point><Length>14.90</Length><Even>1</Even>"
-                                              "<PtConvergence>250</PtConvergence></Box>");
+                                              "<PtConvergence>250</PtConvergence></Box>")
+              + element("Fin_System_2", "<Box><Name>Plug</Name><Ref. point>" + point3d({3, 0, 7})
+                                            + "</Ref. point><Length>2.7</Length><Width>2.7</Width></Box>");
     S3dxInfo info;
     read(designText(p), info);
     ASSERT_EQ(info.boxes.size(), 3u);

@@ -58,9 +58,9 @@ struct Stated {
 const Stated kStated[] = {
     {"FISH.s3dx", 1701.80, 536.72, 66.73, 34.711, 0.022, 2},
     {"TomoLike.s3dx", 1610.0, 465.9, 55.8, 24.438, 0.01, 3},
-    {"WitcherDaily.s3dx", 1930.40, 514.35, 69.83, 37.5279, 0.01, 4},
-    {"gh-60-winged-swallow.s3dx", 1817.64, 520.70, 66.88, 34.5659, 0.01, 4},
-};
+    {"WitcherDaily.s3dx", 1930.40, 514.35, 69.83, 37.5279, 0.01, 3},
+    {"gh-60-winged-swallow.s3dx", 1817.64, 520.70, 66.88, 34.5659, 0.01, 3},
+};   // the last two also hold a round leash cup, which is no fin box
 
 // The half outline and its mirror image, as the import closes it.
 bool insideOutline(const std::vector<Vec3>& half, double x, double y)
