@@ -62,8 +62,6 @@ std::string svgText(const Board& board, const Structure& structure, const SplitR
         t += "<rect x='" + num(r.x0) + "' y='" + num(-r.y1) + "' width='" + num(r.x1 - r.x0) + "' height='" +
              num(r.y1 - r.y0) + "' fill='none' stroke='" + (piece.fits ? "#e4572e" : "#d00000") +
              "' stroke-width='1.2' stroke-dasharray='6 4'/>\n";
-        t += "<text x='" + num((r.x0 + r.x1) / 2) + "' y='" + num(-(r.y0 + r.y1) / 2) + kLabelFont +
-             piece.name.substr(0, 63) + "</text>\n";
     }
     for (const FinBox& box : structure.finBoxes) {
         double a = std::fabs(box.y) < 1 ? 0.0 : box.toe * (box.y >= 0 ? 1 : -1);
@@ -77,6 +75,12 @@ std::string svgText(const Board& board, const Structure& structure, const SplitR
     for (const Plug& plug : structure.plugs)
         t += "<circle cx='" + num(plug.x) + "' cy='" + num(-plug.y) + "' r='" + num(plug.diameter / 2) +
              "' fill='#ffffff' stroke='#c3402b' stroke-width='1.5'/>\n";
+    // The piece names go over the boxes and plugs, which would hide them.
+    for (const Piece& piece : split.pieces) {
+        Box2 r = pathsBounds(piece.planned);
+        t += "<text x='" + num((r.x0 + r.x1) / 2) + "' y='" + num(-(r.y0 + r.y1) / 2) + kLabelFont +
+             piece.name.substr(0, 63) + "</text>\n";
+    }
     t += "<text x='0' y='" + num(B - 8) + "' font-family='Segoe UI,Arial' font-size='14' fill='#555'>cola</text>\n";
     t += "<text x='" + num(L) + "' y='" + num(B - 8) +
          "' font-family='Segoe UI,Arial' font-size='14' fill='#555' text-anchor='end'>morro</text>\n";

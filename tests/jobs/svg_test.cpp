@@ -85,6 +85,10 @@ TEST(Svg, PiecesBoxesAndPlugs)
     EXPECT_NE(t.find("transform='rotate(2.5 200 -50)'"), std::string::npos);
     EXPECT_NE(t.find("<circle cx='30' cy='-0' r='12.5' fill='#ffffff' stroke='#c3402b' stroke-width='1.5'/>"),
               std::string::npos);
+    // Names are drawn last, over the boxes and plugs.
+    EXPECT_GT(t.find(">A01</text>"), t.rfind("<circle"));
+    EXPECT_GT(t.find(">A01</text>"), t.rfind("stroke='#2b59c3'"));
+    EXPECT_GT(t.find(">B01</text>"), t.find(">A01</text>"));
 }
 
 TEST(Svg, UnwritablePathFails)
