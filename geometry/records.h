@@ -62,6 +62,16 @@ struct Plug {
     double diameter = 0, depth = 0;
 };
 
+// A fin box or plug moved from where it was laid out because its cavity
+// would have reached into the rail or out of the board.
+struct FittingMove {
+    std::string name;
+    bool plug = false;
+    double fromX = 0, fromY = 0;
+    bool placed = false;   // false: no place fitted, so it was left out
+    double toX = 0, toY = 0;
+};
+
 struct PrinterPreset {
     std::string name;
     double bedX = 0, bedY = 0, bedZ = 0;
@@ -203,6 +213,7 @@ struct Structure {
     bool railIsBand = false;
     std::vector<FinBox> finBoxes;
     std::vector<Plug> plugs;
+    std::vector<FittingMove> moved;
     Paths64 footprints;
     Paths64 lines;
     std::vector<PatternNode> nodes;

@@ -10,23 +10,42 @@
 #include "geometry/stl.h"
 #include "geometry/written_mesh.h"
 #include "jobs/svg_drawing.h"
+#include "structure/fin_boxes.h"
 
 namespace cvl {
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* railLine(const Structure& s, const StructureParams& p)
+// Only a board whose triangles leave edges unpaired is called open.
+bool boardMeshOpen(const Board& b)
+{
+    return countBadEdges(weldTriangles(b.triangles)) != 0;
+}
+
+const char* railLine(const Board& b, const Structure& s, const StructureParams& p)
 {
     if (s.railCutFromBoard)
         return "Canto: recortado de la propia tabla importada (superficie original).\n";
     if (s.railFailed)
         return "Canto: por baldosas (el canto liso no se pudo construir).\n";
-    if (s.railWidth > 0)
-        return p.skin_top > 0 || p.skin_bottom > 0
-                   ? "Canto: mallado por anillos, desplazado hacia dentro por la piel.\n"
-                   : "Canto: mallado por anillos sobre la superficie (la malla importada no es cerrada).\n";
+    if (s.railWidth > 0) {
+        if (p.skin_top > 0 || p.skin_bottom > 0)
+            return "Canto: mallado por anillos, desplazado hacia dentro por la piel.\n";
+        return boardMeshOpen(b) ? "Canto: mallado por anillos sobre la superficie (la malla importada no es cerrada).\n"
+                                : "Canto: mallado por anillos sobre la superficie.\n";
+    }
     return "";
+}
+
+std::string moveLine(const FittingMove& m)
+{
+    const std::string name = m.plug ? "tapón " + m.name : m.name;
+    if (!m.placed)
+        return formatText("  %-16s quitado: en x=%.1f y=%.1f mm su hueco cortaba el canto y no cabe en otro sitio\n",
+                          name.c_str(), m.fromX, m.fromY);
+    return formatText("  %-16s movido de x=%.1f y=%.1f a x=%.1f y=%.1f mm: su hueco cortaba el canto\n",
+                      name.c_str(), m.fromX, m.fromY, m.toX, m.toY);
 }
 
 } // namespace
@@ -48,7 +67,7 @@ std::string reportText(const JobConfig& config, const JobResult& result)
     t += formatText("Estructura: %s (%s), celda %.0f mm, pared %.1f mm; canto %s %.1f mm; larguero %.1f mm\n",
                     pp.pattern.c_str(), p.style.c_str(), pp.cell, pp.wall, p.rail_mode.c_str(),
                     p.rail_width, p.stringer);
-    t += railLine(s, p);
+    t += railLine(b, s, p);
     t += formatText("Impresora: %s %.0f x %.0f x %.0f mm, densidad %.2f g/cm3\n\n",
                     q.printer.name.c_str(), q.printer.bedX, q.printer.bedY, q.printer.bedZ, q.density);
     t += "Pieza  Tamaño en cama (mm)      Volumen   Peso*   Girada  Malla\n";
@@ -68,11 +87,13 @@ std::string reportText(const JobConfig& config, const JobResult& result)
                     p.fin_system.c_str());
     for (const FinBox& box : s.finBoxes)
         t += formatText("  %-16s x=%6.0f y=%6.0f mm  toe %.1f°  cant %.1f°  hueco %.0f x %.0f x %.0f mm\n",
-                        box.name.c_str(), box.x, box.y, box.toe, box.cant, box.length, box.width,
+                        box.name.c_str(), box.x, box.y, box.toe, cavityCant(box), box.length, box.width,
                         box.depth);
     for (const Plug& plug : s.plugs)
         t += formatText("  tapón %-10s x=%6.0f y=%6.0f mm  diámetro %.1f mm, profundidad %.0f mm desde la cubierta\n",
                         plug.name.c_str(), plug.x, plug.y, plug.diameter, plug.depth);
+    for (const FittingMove& m : s.moved)
+        t += moveLine(m);
     if (!result.split.warnings.empty()) {
         t += "\nAvisos:\n";
         for (const std::string& w : result.split.warnings)

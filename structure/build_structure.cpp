@@ -152,12 +152,7 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
     PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
     const Paths64 stringers = stringerRects(box, params);
 
-    s.finBoxes = layoutFinBoxes(board, params);
-    Paths64 footprintList;
-    for (const FinBox& fb : s.finBoxes) footprintList.push_back(boxFootprint(fb, params.box_wall));
-    addPlug(s, footprintList, params, "leash", params.leash, autoLeashX(s.finBoxes, params));
-    addPlug(s, footprintList, params, "vent", params.vent, autoVentX(board));
-    s.footprints = intersectPaths(uniteAll(footprintList), s.region);
+    placeFittings(s, board, params);
 
     // Ribs, posts, flanges and the printed plan, worked out strip by strip,
     // for a given rail width. They are built while the rail is meshed, for

@@ -18,6 +18,7 @@
 #include "geometry/rail_band.h"
 #include "geometry/written_mesh.h"
 #include "import/board_queries.h"
+#include "structure/fin_boxes.h"
 #include "structure/split_plan.h"
 
 namespace cvl {
@@ -91,7 +92,7 @@ Solid finBoxCavity(const FinBox& box, double clearance, const HeightFn& bottom)
     const bool centre = std::abs(box.y) < 1;
     const double s = box.y >= 0 ? 1 : -1;
     const double turn = centre ? 0 : -s * box.toe;
-    const double tilt = centre || box.printed ? 0 : s * box.cant;
+    const double tilt = s * cavityCant(box);
     return placeSolid(cavity, box.x, box.y, bottom(box.x, box.y), turn, tilt);
 }
 

@@ -38,6 +38,15 @@ Piece piece(const char* name, bool fits, bool rotated, uint64_t openEdges)
     return p;
 }
 
+std::vector<Tri> boxTriangles(const Vec3& lo, const Vec3& hi)
+{
+    const Mesh m = test::boxMesh(lo, hi);
+    std::vector<Tri> out;
+    for (const auto& t : m.triangles)
+        out.push_back({m.vertices[t[0]], m.vertices[t[1]], m.vertices[t[2]]});
+    return out;
+}
+
 JobResult sampleResult()
 {
     JobResult r;
@@ -46,6 +55,8 @@ JobResult sampleResult()
     r.board.maxThickness = 60;
     r.board.volume = 30;
     r.board.outline = rectPath(0, -250, 1800, 250);
+    r.board.triangles = boxTriangles({0, -250, 0}, {1800, 250, 60});
+    r.board.triangles.pop_back();   // open, as real board meshes often are
     r.structure.railWidth = 6;
     FinBox box;
     box.name = "centro";
@@ -106,16 +117,22 @@ TEST(Report, RailLineAndWarnings)
     struct Case {
         bool cut, failed;
         double width, skin;
+        bool closedMesh;
         const char* line;   // nullptr: no rail line
     };
     const Case cases[] = {
-        {true, false, 6, 0, "Canto: recortado de la propia tabla importada (superficie original)."},
-        {false, true, 0, 0, "Canto: por baldosas (el canto liso no se pudo construir)."},
-        {false, false, 6, 1, "Canto: mallado por anillos, desplazado hacia dentro por la piel."},
-        {false, false, 0, 0, nullptr},
+        {true, false, 6, 0, false, "Canto: recortado de la propia tabla importada (superficie original)."},
+        {false, true, 0, 0, false, "Canto: por baldosas (el canto liso no se pudo construir)."},
+        {false, false, 6, 1, false, "Canto: mallado por anillos, desplazado hacia dentro por la piel."},
+        {false, false, 6, 0, false,
+         "Canto: mallado por anillos sobre la superficie (la malla importada no es cerrada)."},
+        {false, false, 6, 0, true, "Canto: mallado por anillos sobre la superficie."},
+        {false, false, 0, 0, false, nullptr},
     };
     for (const Case& c : cases) {
         JobResult r = sampleResult();
+        if (c.closedMesh)
+            r.board.triangles = boxTriangles({0, -250, 0}, {1800, 250, 60});
         r.structure.railCutFromBoard = c.cut;
         r.structure.railFailed = c.failed;
         r.structure.railWidth = c.width;
@@ -130,6 +147,41 @@ TEST(Report, RailLineAndWarnings)
     r.split.warnings = {"uno", "dos"};
     std::string t = reportText(r.generatedWith, r);
     EXPECT_NE(t.find("\nAvisos:\n  - uno\n  - dos\n"), std::string::npos);
+}
+
+TEST(Report, BoxLinesGiveTheCantTheCavityIsCutWith)
+{
+    struct Case {
+        double y;
+        bool printed;
+        const char* cant;
+    };
+    const Case cases[] = {{120, true, "cant 0.0°"}, {120, false, "cant 5.0°"}, {0, false, "cant 0.0°"}};
+    for (const Case& c : cases) {
+        JobResult r = sampleResult();
+        FinBox& box = r.structure.finBoxes[0];
+        box.y = c.y;
+        box.cant = 5;
+        box.printed = c.printed;
+        const std::vector<std::string> l = lines(reportText(r.generatedWith, r));
+        EXPECT_NE(l[15].find(std::string("  ") + c.cant + "  "), std::string::npos) << l[15];
+    }
+}
+
+TEST(Report, OneLinePerMovedOrRemovedFitting)
+{
+    JobResult r = sampleResult();
+    r.structure.moved = {{"side L", false, 280, -145.24, true, 280, -137.4},
+                         {"leash", true, 75, 0, true, 127.25, 0},
+                         {"rear", false, 90, 0, false, 0, 0}};
+    const std::vector<std::string> l = lines(reportText(r.generatedWith, r));
+    const std::vector<std::string> tail(l.end() - 4, l.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "  tapón leash      x=    30 y=     0 mm  diámetro 25.0 mm, profundidad 30 mm desde la cubierta",
+                        "  side L           movido de x=280.0 y=-145.2 a x=280.0 y=-137.4 mm: su hueco cortaba el canto",
+                        "  tapón leash     movido de x=75.0 y=0.0 a x=127.2 y=0.0 mm: su hueco cortaba el canto",
+                        "  rear             quitado: en x=90.0 y=0.0 mm su hueco cortaba el canto y no cabe en otro sitio",
+                    }));
 }
 
 TEST(Report, DesignBoardNamesItsOrigin)

@@ -11,6 +11,7 @@
 #include "import/board_queries.h"
 #include "structure/build_structure.h"
 #include "structure/fin_boxes.h"
+#include "support/fitting_clearance.h"
 
 namespace cvl {
 namespace {
@@ -394,6 +395,56 @@ TEST(BuildStructure, RealBoards)
             for (const FinBox& b : s.finBoxes)
                 EXPECT_TRUE(intersectPaths({circlePath(s.plugs[0].x, s.plugs[0].y, 12.5, 64)},
                                            {boxFootprint(b, 0)}).empty());
+            // Every box and plug lies inside the outline by the rail at least;
+            // where the side boxes' rear ends crossed the rail, they moved.
+            for (const test::FittingClearance& c : test::fittingClearances(board, s))
+                EXPECT_GE(c.mm, p.rail_width) << c.name;
+            const bool narrowAtTheBoxes = board_index == 0 || board_index == 3;
+            if (narrowAtTheBoxes) {
+                ASSERT_EQ(s.moved.size(), 2u);
+                EXPECT_EQ(s.moved[0].name, "side L");
+                EXPECT_EQ(s.moved[1].name, "side R");
+                EXPECT_TRUE(s.moved[0].placed && s.moved[1].placed);
+            }
+        }
+    }
+}
+
+// At the defaults: round design elements are no boxes, and the fish's leash,
+// laid out in its swallow tail's notch, comes forward onto the board.
+TEST(BuildStructure, FittingsOfRealDesignsStayInside)
+{
+    const std::string dir = std::string(CVL_TESTDATA) + "/s3dx/";
+    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no design files";
+    struct Case {
+        const char* file;
+        size_t boxes;
+        bool leashMoved;
+    };
+    const Case cases[] = {
+        {"FISH.s3dx", 2, true},
+        {"TomoLike.s3dx", 3, false},
+        {"WitcherDaily.s3dx", 3, false},        // and a leash cup
+        {"gh-60-winged-swallow.s3dx", 3, false},   // and a leash cup
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadOptions coarse;
+        coarse.res = 2;
+        const Board board = loadBoard(dir + c.file, coarse);
+        StructureParams p = quick();
+        p.skin_top = p.skin_bottom = 0.8;   // a ring-meshed rail: far quicker than one cut from the board
+        const Structure s = buildStructure(board, p);
+        EXPECT_EQ(board.fileFins.size(), c.boxes);
+        EXPECT_EQ(s.finBoxes.size(), c.boxes);
+        for (const test::FittingClearance& f : test::fittingClearances(board, s))
+            EXPECT_GE(f.mm, p.rail_width) << f.name;
+        ASSERT_EQ(s.moved.size(), c.leashMoved ? 1u : 0u);
+        if (c.leashMoved) {
+            EXPECT_EQ(s.moved[0].name, "leash");
+            EXPECT_TRUE(s.moved[0].plug && s.moved[0].placed);
+            EXPECT_GT(s.moved[0].toX, s.moved[0].fromX);
+            EXPECT_EQ(s.moved[0].toY, s.moved[0].fromY);
         }
     }
 }

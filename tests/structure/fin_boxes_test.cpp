@@ -5,6 +5,7 @@
 
 #include "geometry/polygons.h"
 #include "structure/fin_boxes.h"
+#include "support/fitting_clearance.h"
 
 namespace cvl {
 namespace {
@@ -311,6 +312,230 @@ TEST(FinBoxes, GivenLeashPositionStaysEvenOnABox)
     addPlug(s, prints, p, "leash", p.leash, autoLeashX({rear}, p));
     ASSERT_EQ(s.plugs.size(), 1u);
     EXPECT_EQ(s.plugs[0].x, 90);
+}
+
+// Keeping cavities inside: the boards are plan-view outlines, the region
+// is the outline itself, and the default rail (6 mm) is the keep-off.
+
+// A swallow tail: the notch runs from (0, +-100) to its apex at (120, 0).
+Path64 swallowOutline()
+{
+    return {{0, toUnits(-200)},   {toUnits(1000), toUnits(-200)}, {toUnits(1000), toUnits(200)},
+            {0, toUnits(200)},    {0, toUnits(100)},             {toUnits(120), 0},
+            {0, toUnits(-100)}};
+}
+
+// Half width 30 up to x 300, then 200.
+Path64 steppedOutline()
+{
+    return {{0, toUnits(-30)},   {toUnits(300), toUnits(-30)},   {toUnits(300), toUnits(-200)},
+            {toUnits(1000), toUnits(-200)}, {toUnits(1000), toUnits(200)}, {toUnits(300), toUnits(200)},
+            {toUnits(300), toUnits(30)},    {0, toUnits(30)}};
+}
+
+// Tapering faster on the right (+y) side than on the left.
+Path64 lopsidedOutline()
+{
+    return {{0, toUnits(-60)},  {toUnits(400), toUnits(-240)}, {toUnits(1800), toUnits(-240)},
+            {toUnits(1800), toUnits(240)}, {toUnits(500), toUnits(240)}, {0, toUnits(30)}};
+}
+
+FinBox printedBox(const char* name, double x, double y, double toe = 0)
+{
+    FinBox b;   // the fcs2_print size
+    b.name = name;
+    b.x = x;
+    b.y = y;
+    b.toe = toe;
+    b.cant = std::fabs(y) < 1 ? 0 : 5;
+    b.length = 108;
+    b.width = 37.5;
+    b.depth = 18;
+    b.radius = 18.75;
+    b.printed = true;
+    return b;
+}
+
+double drawnClearance(const FinBox& b, const Path64& outline)
+{
+    return test::clearanceToOutline(test::drawnBox(b), {outline});
+}
+
+// Inside by the rail, the 0.2 mm clearance of the cavity, and no more than
+// a fine step beyond: the nearest place, not just any.
+constexpr double kLeast = 6 + 0.2 - 1e-3, kMost = 6 + 0.2 + 0.4;
+
+struct MoveCase {
+    const char* what;
+    Path64 outline;
+    std::vector<FinBox> boxes;
+    bool forward, inward;   // how the moved boxes must have gone
+};
+
+TEST(KeepInside, BoxesMoveInwardThenForwardToTheNearestPlace)
+{
+    const Path64 tapered = taperedBoard().outline[0];
+    const MoveCase cases[] = {
+        {"side pair whose rear ends cross a tapering tail",
+         tapered,
+         {printedBox("rear", 90, 0), printedBox("side L", 280, -151, 2.5), printedBox("side R", 280, 151, 2.5)},
+         false,
+         true},
+        {"pair on a tail too narrow for it, wide ahead",
+         steppedOutline(),
+         {printedBox("p L", 280, -150, 2.5), printedBox("p R", 280, 150, 2.5)},
+         true,
+         false},
+        {"centre box in a swallow's notch", swallowOutline(), {printedBox("center", 90, 0)}, true, false},
+        {"pair crossing on one side only moves as one", lopsidedOutline(),
+         {printedBox("q L", 280, -150, 2.5), printedBox("q R", 280, 150, 2.5)}, false, true},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<FinBox> boxes = c.boxes;
+        const std::vector<FittingMove> moves = keepBoxesInside(boxes, {c.outline}, StructureParams{}, 1000);
+        ASSERT_EQ(boxes.size(), c.boxes.size());
+        size_t moved = 0;
+        double tightest = 1e9;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const FinBox &was = c.boxes[i], &now = boxes[i];
+            EXPECT_EQ(now.name, was.name);
+            EXPECT_GE(drawnClearance(now, c.outline), kLeast) << now.name;
+            if (now.x == was.x && now.y == was.y) continue;
+            ASSERT_LT(moved, moves.size());
+            const FittingMove& m = moves[moved++];
+            EXPECT_EQ(m.name, was.name);
+            EXPECT_FALSE(m.plug);
+            EXPECT_TRUE(m.placed);
+            EXPECT_EQ(m.fromX, was.x);
+            EXPECT_EQ(m.fromY, was.y);
+            EXPECT_EQ(m.toX, now.x);
+            EXPECT_EQ(m.toY, now.y);
+            EXPECT_EQ(now.x > was.x, c.forward);
+            EXPECT_EQ(std::fabs(now.y) < std::fabs(was.y), c.inward);
+            EXPECT_EQ(now.y * was.y >= 0, true) << "stays on its side";
+            tightest = std::min(tightest, drawnClearance(now, c.outline));
+        }
+        EXPECT_EQ(moved, moves.size());
+        EXPECT_GT(moved, 0u);
+        EXPECT_LE(tightest, kMost);
+        if (boxes.size() == 2) {
+            EXPECT_EQ(boxes[0].x, boxes[1].x);
+            EXPECT_EQ(boxes[0].y, -boxes[1].y);
+        }
+    }
+}
+
+TEST(KeepInside, BoxesThatFitStayAndTheKeepOffIsTheRail)
+{
+    std::vector<FinBox> boxes = {printedBox("a", 400, 0), printedBox("b", 400, 150, 2.5)};
+    EXPECT_TRUE(keepBoxesInside(boxes, rectBoard(200).outline, StructureParams{}, 1800).empty());
+    EXPECT_EQ(boxes[1].y, 150);
+
+    // Drawn 171.1 mm out at most (150 + 18.75 + the toe's turn): a rail of 35
+    // leaves too little room, and the box comes in until the rail fits.
+    StructureParams wide;
+    wide.rail_width = 35;
+    keepBoxesInside(boxes, rectBoard(200).outline, wide, 1800);
+    EXPECT_LT(boxes[1].y, 150);
+    EXPECT_GE(drawnClearance(boxes[1], rectBoard(200).outline[0]), 35.2 - 1e-3);
+    EXPECT_LE(drawnClearance(boxes[1], rectBoard(200).outline[0]), 35.6);
+
+    // Without a rail the box's own wall still stays between cavity and edge.
+    StructureParams none;
+    none.rail_width = 0;
+    boxes = {printedBox("c", 400, 195)};
+    keepBoxesInside(boxes, rectBoard(200).outline, none, 1800);
+    EXPECT_GE(drawnClearance(boxes[0], rectBoard(200).outline[0]), none.box_wall + 0.2 - 1e-3);
+}
+
+TEST(KeepInside, NoPlaceLeftRemovesTheFitting)
+{
+    // 40 mm wide: a printed box needs 2 x (18.95 + 6); a Futures box fits.
+    std::vector<FinBox> boxes = {printedBox("wide", 90, 0), FinBox{}};
+    boxes[1].name = "narrow";
+    boxes[1].x = 300;
+    std::vector<FittingMove> moves = keepBoxesInside(boxes, rectBoard(20).outline, StructureParams{}, 1800);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].name, "narrow");
+    EXPECT_EQ(boxes[0].x, 300);
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].name, "wide");
+    EXPECT_FALSE(moves[0].placed);
+    EXPECT_EQ(moves[0].fromX, 90);
+
+    // Room only past the middle of the board is no place for a fin box.
+    const Path64 late{{0, toUnits(-20)},   {toUnits(600), toUnits(-20)},  {toUnits(600), toUnits(-200)},
+                      {toUnits(1000), toUnits(-200)}, {toUnits(1000), toUnits(200)}, {toUnits(600), toUnits(200)},
+                      {toUnits(600), toUnits(20)},    {0, toUnits(20)}};
+    boxes = {printedBox("center", 90, 0)};
+    moves = keepBoxesInside(boxes, {late}, StructureParams{}, 1000);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_FALSE(moves[0].placed);
+    boxes = {printedBox("center", 90, 0)};
+    moves = keepBoxesInside(boxes, {late}, StructureParams{}, 1600);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_GT(boxes[0].x, 600);
+}
+
+TEST(KeepInside, PlugsMoveForwardAlongTheBoard)
+{
+    const StructureParams p;
+    // On the centre line the notch's apex is nearest: the plug's cavity
+    // (12.5) and the rail (6) fit 18.5 mm ahead of it. Off the line at y 30,
+    // a 12 mm plug sits beside the notch's edge, 0.64 x - 53.76 = 6 + 6 from it.
+    struct Case {
+        const char* what;
+        std::vector<FinBox> boxes;
+        Plug plug;
+        double least, most;   // where x must end
+    };
+    const Case cases[] = {
+        {"leash in the notch", {}, {"leash", 75, 0, 25, 30}, 138.5 - 0.01, 138.5 + 0.3},
+        // Past the box's ground (to 200 + 54 + 5) by the plug's cavity.
+        {"leash in the notch, a box just ahead", {printedBox("center", 200, 0)}, {"leash", 75, 0, 25, 30},
+         271.5 - 0.01, 271.5 + 0.3},
+        {"plug off the centre line keeps its y", {}, {"vent", 60, 30, 12, 20}, 102.75 - 0.01, 102.75 + 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Plug> plugs = {c.plug};
+        const std::vector<FittingMove> moves = keepPlugsInside(plugs, c.boxes, {swallowOutline()}, p, 1000);
+        ASSERT_EQ(plugs.size(), 1u);
+        EXPECT_GE(plugs[0].x, c.least);
+        EXPECT_LE(plugs[0].x, c.most);
+        EXPECT_EQ(plugs[0].y, c.plug.y);
+        EXPECT_GE(test::clearanceToOutline(test::drawnPlug(plugs[0]), {swallowOutline()}), 6 - 1e-3);
+        ASSERT_EQ(moves.size(), 1u);
+        EXPECT_TRUE(moves[0].plug);
+        EXPECT_TRUE(moves[0].placed);
+        EXPECT_EQ(moves[0].name, c.plug.name);
+        EXPECT_EQ(moves[0].toX, plugs[0].x);
+        for (const FinBox& b : c.boxes)
+            EXPECT_TRUE(intersectPaths({plugFootprint(plugs[0], 0)}, {boxFootprint(b, p.box_wall)}).empty());
+    }
+
+    // At the nose there is nowhere further to go.
+    std::vector<Plug> plugs = {{"vent", 995, 0, 12, 20}, {"leash", 500, 0, 25, 30}};
+    const std::vector<FittingMove> moves = keepPlugsInside(plugs, {}, {swallowOutline()}, p, 1000);
+    ASSERT_EQ(plugs.size(), 1u);
+    EXPECT_EQ(plugs[0].name, "leash");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].name, "vent");
+    EXPECT_FALSE(moves[0].placed);
+}
+
+TEST(KeepInside, CavityCant)
+{
+    FinBox side = printedBox("s", 300, 100);
+    EXPECT_EQ(cavityCant(side), 0);   // printed: the cavity is straight
+    side.printed = false;
+    EXPECT_EQ(cavityCant(side), 5);
+    FinBox centre = side;
+    centre.y = 0.5;
+    centre.cant = 7;
+    EXPECT_EQ(cavityCant(centre), 0);
 }
 
 } // namespace
