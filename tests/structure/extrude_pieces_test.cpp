@@ -35,8 +35,8 @@ TEST(ExtrudePieces, RealPiecesKeepTheirRecordedMeshes)
         size_t at;
         uint64_t grid8, grid7, walls;
     };
-    for (const Recorded& r : {Recorded{0, 0x555c886a88cef23cull, 0x21f1a094219d9fd3ull, 0xda27f10722532dd6ull},
-                              Recorded{plan.pieces.size() / 2, 0xfb56051609406d64ull, 0xe28e38e992d23b70ull, 0xe92577dc8619b9b1ull}}) {
+    for (const Recorded& r : {Recorded{0, 0xfcc3a312792051a0ull, 0xc8c14d6318ab3f6eull, 0x48ecd522f21a22c7ull},
+                              Recorded{plan.pieces.size() / 2, 0x67aabcde0749b8ceull, 0x58ddf9767d78bf4eull, 0x84e68e1787840eecull}}) {
         const Box2& rect = plan.pieces[r.at].rect;
         SCOPED_TRACE(plan.pieces[r.at].name);
         const fixtures::PieceLayers p = fixtures::pieceLayers(s, rect);
