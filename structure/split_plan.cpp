@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <utility>
 
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
@@ -31,6 +33,12 @@ void addClippedTriangle(const std::array<Vec3, 3>& tri, const Box2& clip, Box2& 
     auto inside = [&](const Vec3& v) { return v.x >= clip.x0 && v.x <= clip.x1 && v.y >= clip.y0 && v.y <= clip.y1; };
     if (!(inside(tri[0]) && inside(tri[1]) && inside(tri[2]))) {
         auto cut = [&](auto value, double limit, bool keepAbove) {
+            // Nothing to cut when every corner is kept.
+            size_t kept = 0;
+            for (size_t i = 0; i < n; ++i)
+                kept += keepAbove ? value(poly[i]) - limit >= 0 : value(poly[i]) - limit <= 0;
+            if (kept == n)
+                return;
             m = 0;
             for (size_t i = 0; i < n; ++i) {
                 const Vec3& a = poly[i];
@@ -76,11 +84,34 @@ void joinBounds(RailBounds& into, const RailBounds& b)
     into.zhi = std::max(into.zhi, b.zhi);
 }
 
-// Node k of the tree over the short spans: joins below n, the spans' own bounds from n on.
-const RailBounds& treeNode(const ColumnRail& rail, size_t k)
+std::array<Vec3, 3> triangleOf(const ColumnRail& r, const RailSpan& s)
 {
-    const size_t n = rail.shortSpans.size();
-    return k < n ? rail.tree[k] : rail.shortSpans[k - n].inBand;
+    const auto& t = r.rail->triangles[s.triangle];
+    return {r.rail->vertices[t[0]], r.rail->vertices[t[1]], r.rail->vertices[t[2]]};
+}
+
+// Cell of a span starting at x: the same rounding for every x, so that a
+// span in a later cell never starts before one in an earlier cell.
+double cellOf(const RailTier& tier, double x)
+{
+    return std::floor((x - tier.cellX0) / tier.cell);
+}
+
+// The runs of 2^level cells of a tier, from its cells.
+void buildRuns(RailTier& t, std::vector<RailBounds> cells)
+{
+    const size_t n = cells.size();
+    t.runs.clear();
+    t.runs.push_back(std::move(cells));
+    for (size_t w = 1; 2 * w <= n; w *= 2) {
+        const std::vector<RailBounds>& prev = t.runs.back();
+        std::vector<RailBounds> next(n - 2 * w + 1);
+        for (size_t k = 0; k < next.size(); ++k) {
+            next[k] = prev[k];
+            joinBounds(next[k], prev[k + w]);
+        }
+        t.runs.push_back(std::move(next));
+    }
 }
 
 } // namespace
@@ -91,51 +122,135 @@ Paths64 seamBand(const Box2& rect, double seam, const Paths64& within)
     return intersectPaths(subtractPaths(R, offsetPaths(R, -seam, false)), pathsMeeting(within, rect));
 }
 
-ColumnRail columnRail(const Mesh& rail, double y0, double y1)
+std::vector<ColumnRail> railIndex(const Mesh& rail, const std::vector<std::pair<double, double>>& bands,
+                                  unsigned threads)
 {
-    ColumnRail r;
-    r.y0 = y0;
-    r.y1 = y1;
-    // The column's triangles are picked first and copied once: the rail has
-    // hundreds of thousands, and growing the copies as they come costs more
-    // than the scan.
+    constexpr size_t kTiers = std::size(ColumnRail::kTierWidth);
+    std::vector<ColumnRail> columns(bands.size());
+    // Every tier counts its cells from the rail's lowest x.
+    double xmin = 1e300, xmax = -1e300;
+    for (const Vec3& v : rail.vertices) {
+        xmin = std::min(xmin, v.x);
+        xmax = std::max(xmax, v.x);
+    }
+    for (size_t k = 0; k < bands.size(); ++k) {
+        columns[k].rail = &rail;
+        columns[k].y0 = bands[k].first;
+        columns[k].y1 = bands[k].second;
+        for (size_t t = 0; t < kTiers; ++t) {
+            RailTier& tier = columns[k].tiers[t];
+            tier.width = ColumnRail::kTierWidth[t];
+            tier.cell = ColumnRail::kTierCell[t];
+            tier.cellX0 = xmin;
+        }
+    }
+    if (bands.empty() || !(xmin <= xmax))
+        return columns;
+    size_t cells[kTiers];
+    for (size_t t = 0; t < kTiers; ++t)
+        cells[t] = size_t(cellOf(columns[0].tiers[t], xmax)) + 1;
+
+    // The spans of a slice of the rail per task, counted by band, tier and
+    // cell; then each slice places its spans in the cells, after those of
+    // the slices before it, so the index is the same on any number of
+    // threads.
+    constexpr size_t kSlice = 1 << 15;
+    const size_t count = rail.triangles.size(), slices = (count + kSlice - 1) / kSlice, nb = bands.size();
+    struct Slice {
+        std::vector<std::vector<RailSpan>> spans;     // [band * kTiers + tier]
+        std::vector<std::vector<uint32_t>> counts;    // [band * kTiers + tier][cell]
+        std::vector<std::vector<RailSpan>> longSpans;   // [band]
+    };
+    std::vector<Slice> parts(slices);
     const size_t nv = rail.vertices.size();
-    std::vector<uint32_t> picked;
-    for (size_t i = 0; i < rail.triangles.size(); ++i) {
-        const auto& t = rail.triangles[i];
-        if (t[0] >= nv || t[1] >= nv || t[2] >= nv)
-            continue;
-        const double ya = rail.vertices[t[0]].y, yb = rail.vertices[t[1]].y, yc = rail.vertices[t[2]].y;
-        if (std::max({ya, yb, yc}) >= y0 && std::min({ya, yb, yc}) <= y1)
-            picked.push_back(uint32_t(i));
+    parallelFor(slices, threads, [&](size_t slice) {
+        Slice& part = parts[slice];
+        part.spans.resize(nb * kTiers);
+        part.counts.resize(nb * kTiers);
+        for (size_t k = 0; k < nb; ++k)
+            for (size_t t = 0; t < kTiers; ++t)
+                part.counts[k * kTiers + t].assign(cells[t], 0);
+        part.longSpans.resize(nb);
+        for (size_t i = slice * kSlice; i < std::min(count, (slice + 1) * kSlice); ++i) {
+            const auto& tri = rail.triangles[i];
+            if (tri[0] >= nv || tri[1] >= nv || tri[2] >= nv)
+                continue;
+            const std::array<Vec3, 3> v{rail.vertices[tri[0]], rail.vertices[tri[1]], rail.vertices[tri[2]]};
+            const double lo = std::min({v[0].y, v[1].y, v[2].y}), hi = std::max({v[0].y, v[1].y, v[2].y});
+            // The first band ending at or above the triangle, then those starting below its top.
+            auto k = size_t(std::lower_bound(bands.begin(), bands.end(), lo,
+                                             [](const auto& band, double y) { return band.second < y; }) -
+                            bands.begin());
+            if (k == nb || bands[k].first > hi)
+                continue;
+            RailSpan own;
+            own.x0 = std::min({v[0].x, v[1].x, v[2].x});
+            own.x1 = std::max({v[0].x, v[1].x, v[2].x});
+            own.triangle = uint32_t(i);
+            own.inBand.box = {own.x0, lo, own.x1, hi};
+            own.inBand.zlo = std::min({v[0].z, v[1].z, v[2].z});
+            own.inBand.zhi = std::max({v[0].z, v[1].z, v[2].z});
+            size_t t = 0;
+            while (t < kTiers && !(own.x1 - own.x0 < ColumnRail::kTierWidth[t] - 1e-6))
+                ++t;
+            const size_t cell = t < kTiers ? size_t(cellOf(columns[0].tiers[t], own.x0)) : 0;
+            for (; k < nb && bands[k].first <= hi; ++k) {
+                RailSpan s = own;
+                if (lo < bands[k].first || hi > bands[k].second) {
+                    // Only the part inside the band counts.
+                    s.inBand = {};
+                    addClippedTriangle(v, Box2{-1e300, bands[k].first, 1e300, bands[k].second}, s.inBand.box,
+                                       s.inBand.zlo, s.inBand.zhi);
+                }
+                if (t < kTiers) {
+                    part.spans[k * kTiers + t].push_back(s);
+                    ++part.counts[k * kTiers + t][cell];
+                } else {
+                    part.longSpans[k].push_back(s);
+                }
+            }
+        }
+    });
+    // Where each slice's spans of each band, tier and cell start.
+    for (size_t k = 0; k < nb; ++k) {
+        for (size_t t = 0; t < kTiers; ++t) {
+            RailTier& tier = columns[k].tiers[t];
+            tier.cellStart.assign(cells[t] + 1, 0);
+            uint32_t at = 0;
+            for (size_t c = 0; c < cells[t]; ++c) {
+                tier.cellStart[c] = at;
+                for (Slice& part : parts) {
+                    uint32_t& n = part.counts[k * kTiers + t][c];
+                    at += std::exchange(n, at);
+                }
+            }
+            tier.cellStart[cells[t]] = at;
+            tier.spans.resize(at);
+        }
+        for (Slice& part : parts)
+            columns[k].longSpans.insert(columns[k].longSpans.end(), part.longSpans[k].begin(),
+                                        part.longSpans[k].end());
     }
-    r.triangles.reserve(picked.size());
-    for (uint32_t i : picked) {
-        const auto& t = rail.triangles[i];
-        r.triangles.push_back({rail.vertices[t[0]], rail.vertices[t[1]], rail.vertices[t[2]]});
-    }
-    // The band's own cut, once: cutting at x far outside the board changes nothing.
-    const Box2 band{-1e300, y0, 1e300, y1};
-    r.shortSpans.reserve(r.triangles.size());
-    for (size_t i = 0; i < r.triangles.size(); ++i) {
-        const auto& tri = r.triangles[i];
-        RailSpan s;
-        s.x0 = std::min({tri[0].x, tri[1].x, tri[2].x});
-        s.x1 = std::max({tri[0].x, tri[1].x, tri[2].x});
-        s.triangle = uint32_t(i);
-        addClippedTriangle(tri, band, s.inBand.box, s.inBand.zlo, s.inBand.zhi);
-        (s.x1 - s.x0 < ColumnRail::kShortSpan - 1e-6 ? r.shortSpans : r.longSpans).push_back(s);
-    }
-    std::sort(r.shortSpans.begin(), r.shortSpans.end(),
-              [](const RailSpan& a, const RailSpan& b) { return a.x0 < b.x0; });
-    // The leaves are the spans' own bounds; only the joins are stored.
-    const size_t n = r.shortSpans.size();
-    r.tree.resize(n);
-    for (size_t k = n; k-- > 1;) {
-        r.tree[k] = treeNode(r, 2 * k);
-        joinBounds(r.tree[k], treeNode(r, 2 * k + 1));
-    }
-    return r;
+    parallelFor(slices, threads, [&](size_t slice) {
+        Slice& part = parts[slice];
+        for (size_t k = 0; k < nb; ++k)
+            for (size_t t = 0; t < kTiers; ++t) {
+                RailTier& tier = columns[k].tiers[t];
+                std::vector<uint32_t>& at = part.counts[k * kTiers + t];
+                for (const RailSpan& s : part.spans[k * kTiers + t])
+                    tier.spans[at[size_t(cellOf(tier, s.x0))]++] = s;
+                part.spans[k * kTiers + t] = {};
+            }
+    });
+    parallelFor(nb * kTiers, threads, [&](size_t kt) {
+        RailTier& tier = columns[kt / kTiers].tiers[kt % kTiers];
+        std::vector<RailBounds> joined(cells[kt % kTiers]);
+        for (size_t c = 0; c < joined.size(); ++c)
+            for (uint32_t i = tier.cellStart[c]; i < tier.cellStart[c + 1]; ++i)
+                joinBounds(joined[c], tier.spans[i].inBand);
+        buildRuns(tier, std::move(joined));
+    });
+    return columns;
 }
 
 void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, double& zlo, double& zhi)
@@ -151,34 +266,40 @@ void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, doub
         if (s.x0 >= x0 && s.x1 <= x1)
             joinBounds(sum, s.inBand);
         else
-            addClippedTriangle(rail.triangles[s.triangle], reach, sum.box, sum.zlo, sum.zhi);
+            addClippedTriangle(triangleOf(rail, s), reach, sum.box, sum.zlo, sum.zhi);
     };
     for (const RailSpan& s : rail.longSpans)
         add(s);
-    const auto& spans = rail.shortSpans;
-    auto firstFrom = [&](double x) {
-        return size_t(std::lower_bound(spans.begin(), spans.end(), x,
-                                       [](const RailSpan& s, double v) { return s.x0 < v; }) -
-                      spans.begin());
-    };
-    auto firstPast = [&](double x) {
-        return size_t(std::upper_bound(spans.begin(), spans.end(), x,
-                                       [](double v, const RailSpan& s) { return v < s.x0; }) -
-                      spans.begin());
-    };
-    const size_t lo = firstFrom(x0 - ColumnRail::kShortSpan), a = firstFrom(x0);
-    const size_t hi = firstPast(x1), b = std::max(a, firstPast(x1 - ColumnRail::kShortSpan));
-    for (size_t i = lo; i < a; ++i)
-        add(spans[i]);
-    for (size_t i = b; i < hi; ++i)
-        add(spans[i]);
-    // Those starting in x0 .. x1 - kShortSpan end before x1.
-    const size_t n = spans.size();
-    for (size_t l = a + n, r = b + n; l < r; l /= 2, r /= 2) {
-        if (l & 1)
-            joinBounds(sum, treeNode(rail, l++));
-        if (r & 1)
-            joinBounds(sum, treeNode(rail, --r));
+    for (const RailTier& tier : rail.tiers) {
+        const int64_t cells = int64_t(tier.cellStart.size()) - 1;
+        if (cells <= 0)
+            continue;
+        // Spans in cells after x0's start past x0, and those in cells before
+        // that of x1 - width end before x1: the whole cells between are taken
+        // from the runs. Spans in cells before that of x0 - width end before
+        // x0, and those in cells after x1's start after x1.
+        auto cell = [&](double x) { return int64_t(std::clamp(cellOf(tier, x), -2.0, double(cells) + 1)); };
+        const int64_t from = std::max<int64_t>(cell(x0 - tier.width) - 1, 0);
+        const int64_t to = std::min<int64_t>(cell(x1) + 1, cells - 1);
+        const int64_t a = std::max<int64_t>(cell(x0) + 1, 0);
+        const int64_t b = std::min<int64_t>(cell(x1 - tier.width) - 1, cells - 1);
+        auto each = [&](int64_t k0, int64_t k1) {
+            for (int64_t k = k0; k <= k1; ++k)
+                for (uint32_t i = tier.cellStart[size_t(k)]; i < tier.cellStart[size_t(k) + 1]; ++i)
+                    add(tier.spans[i]);
+        };
+        if (a <= b) {
+            each(from, a - 1);
+            each(b + 1, to);
+            const size_t n = size_t(b - a + 1);
+            size_t level = 0;
+            while ((size_t(2) << level) <= n)
+                ++level;
+            joinBounds(sum, tier.runs[level][size_t(a)]);
+            joinBounds(sum, tier.runs[level][size_t(b) + 1 - (size_t(1) << level)]);
+        } else {
+            each(from, to);
+        }
     }
     box = sum.box;
     zlo = sum.zlo;
@@ -189,8 +310,13 @@ void internal::addColumnRailByCutting(const ColumnRail& rail, double x0, double 
                                       double& zhi)
 {
     const Box2 reach{x0, rail.y0, x1, rail.y1};
-    for (const auto& tri : rail.triangles)
-        addClippedTriangle(tri, reach, box, zlo, zhi);
+    auto cut = [&](const std::vector<RailSpan>& spans) {
+        for (const RailSpan& s : spans)
+            addClippedTriangle(triangleOf(rail, s), reach, box, zlo, zhi);
+    };
+    for (const RailTier& tier : rail.tiers)
+        cut(tier.spans);
+    cut(rail.longSpans);
 }
 
 int columnCount(double side, double width, bool centerSplit)
@@ -301,7 +427,46 @@ std::pair<double, double> internal::structureHeightRange(const Board& board, con
     return {zlo, zhi};
 }
 
-HeightRanges heightRanges(const Board& board, const StructureParams& params)
+namespace {
+
+using Extremes = HeightRanges::Extremes;
+constexpr Extremes kNoRoom{std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+
+void join(Extremes& into, const Extremes& e)
+{
+    into.lo = std::min(into.lo, e.lo);
+    into.hi = std::max(into.hi, e.hi);
+}
+
+// The board's heights at grid point k when the structure has room there;
+// the same test as addCell.
+inline Extremes pointExtremes(const HeightRanges& h, size_t k)
+{
+    const Board& board = *h.board;
+    if (!board.mask[k])
+        return kNoRoom;
+    const float t = board.top[k], b = board.bottom[k];
+    if (double(t) - h.skinTop - (double(b) + h.skinBottom) >= h.minHeight)
+        return {b, t};
+    return kNoRoom;
+}
+// The runs of 2^level blocks of one row of `table`, from its blocks.
+void buildRuns(std::vector<std::vector<Extremes>>& table, int blocks, size_t row)
+{
+    const size_t base = row * size_t(blocks);
+    for (size_t level = 1, w = 1; level < table.size(); ++level, w *= 2) {
+        const std::vector<Extremes>& prev = table[level - 1];
+        std::vector<Extremes>& next = table[level];
+        for (size_t b = 0; b + 2 * w <= size_t(blocks); ++b) {
+            next[base + b] = prev[base + b];
+            join(next[base + b], prev[base + b + w]);
+        }
+    }
+}
+
+} // namespace
+
+HeightRanges heightRanges(const Board& board, const StructureParams& params, unsigned threads)
 {
     HeightRanges h;
     if (!hasGrid(board))
@@ -310,30 +475,41 @@ HeightRanges heightRanges(const Board& board, const StructureParams& params)
     h.skinTop = params.skin_top;
     h.skinBottom = params.skin_bottom;
     h.minHeight = params.min_height;
-    const int nx = board.gridNx, ny = board.gridNy, B = HeightRanges::kBlock;
+    const int nx = board.gridNx, ny = board.gridNy, B = HeightRanges::kBlock, G = HeightRanges::kGroup;
     h.blocks = (nx + B - 1) / B;
-    const size_t n = size_t(ny) * size_t(h.blocks);
-    h.lo.emplace_back(n, 1e300);
-    h.hi.emplace_back(n, -1e300);
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-            const size_t k = size_t(j) * h.blocks + size_t(i / B);
-            addCell(board, size_t(j) * nx + i, h.skinTop, h.skinBottom, h.minHeight, h.lo[0][k], h.hi[0][k]);
-        }
-    for (int w = 1; 2 * w <= h.blocks; w *= 2) {
-        const std::vector<double>& lo = h.lo.back();
-        const std::vector<double>& hi = h.hi.back();
-        std::vector<double> lo2(n, 1e300), hi2(n, -1e300);
-        for (int j = 0; j < ny; ++j)
-            for (int b = 0; b + 2 * w <= h.blocks; ++b) {
-                const size_t k = size_t(j) * h.blocks + b;
-                lo2[k] = std::min(lo[k], lo[k + w]);
-                hi2[k] = std::max(hi[k], hi[k + w]);
+    h.levels = 1;
+    while ((2 << (h.levels - 1)) <= h.blocks)
+        ++h.levels;
+    const size_t groups = size_t(ny / G);
+    h.rows.assign(size_t(h.levels), std::vector<Extremes>(size_t(ny) * size_t(h.blocks), kNoRoom));
+    h.groups.assign(size_t(h.levels), std::vector<Extremes>(groups * size_t(h.blocks), kNoRoom));
+    h.groupPoints.assign(groups * size_t(nx), kNoRoom);
+    // One task per group of rows, the last one possibly short and then no group.
+    parallelFor(size_t((ny + G - 1) / G), threads, [&](size_t g) {
+        const bool whole = g < groups;
+        Extremes* points = whole ? &h.groupPoints[g * size_t(nx)] : nullptr;
+        for (int j = int(g) * G; j < std::min(ny, int(g + 1) * G); ++j) {
+            Extremes* blocks = &h.rows[0][size_t(j) * size_t(h.blocks)];
+            const size_t row = size_t(j) * size_t(nx);
+            for (int b = 0; b < h.blocks; ++b) {
+                Extremes e = kNoRoom;
+                for (int i = b * B; i < std::min(nx, (b + 1) * B); ++i) {
+                    const Extremes p = pointExtremes(h, row + size_t(i));
+                    join(e, p);
+                    if (points)
+                        join(points[i], p);
+                }
+                blocks[b] = e;
             }
-        h.lo.push_back(std::move(lo2));
-        h.hi.push_back(std::move(hi2));
-    }
-    h.levels = int(h.lo.size());
+            buildRuns(h.rows, h.blocks, size_t(j));
+        }
+        if (!whole)
+            return;
+        Extremes* blocks = &h.groups[0][g * size_t(h.blocks)];
+        for (int i = 0; i < nx; ++i)
+            join(blocks[i / B], points[i]);
+        buildRuns(h.groups, h.blocks, g);
+    });
     return h;
 }
 
@@ -342,10 +518,10 @@ std::pair<double, double> structureHeightRange(const HeightRanges& h, const Box2
     if (!h.board)
         return {0, 0};
     const Board& board = *h.board;
-    const int nx = board.gridNx, B = HeightRanges::kBlock;
+    const int nx = board.gridNx, B = HeightRanges::kBlock, G = HeightRanges::kGroup;
     auto [i0, i1] = cellRange(rect.x0, rect.x1, board.gridX0, board.gridCell, nx);
     auto [j0, j1] = cellRange(rect.y0, rect.y1, board.gridY0, board.gridCell, board.gridNy);
-    // Whole blocks fb .. lb - 1 from the table, the cells before and after one by one.
+    // Whole blocks fb .. lb - 1 from the runs, the points before and after one by one.
     const int fb = (i0 + B - 1) / B, lb = (i1 + 1) / B;
     int level = 0, b2 = fb;
     if (fb < lb) {
@@ -353,40 +529,49 @@ std::pair<double, double> structureHeightRange(const HeightRanges& h, const Box2
             ++level;
         b2 = lb - (1 << level);
     }
-    auto cells = [&](size_t row, int from, int to, double& zlo, double& zhi) {
-        for (int i = from; i <= to; ++i)
-            addCell(board, row + size_t(i), h.skinTop, h.skinBottom, h.minHeight, zlo, zhi);
-    };
-    double zlo = 1e300, zhi = -1e300;
-    for (int j = j0; j <= j1; ++j) {
-        const size_t row = size_t(j) * nx;
+    Extremes e = kNoRoom;
+    // One row of blocks: its runs and its points (given by `at`) outside whole blocks.
+    auto span = [&](const std::vector<std::vector<Extremes>>& runs, size_t r, auto&& at) {
         if (fb >= lb) {
-            cells(row, i0, i1, zlo, zhi);
-            continue;
+            for (int i = i0; i <= i1; ++i)
+                join(e, at(i));
+            return;
         }
-        cells(row, i0, fb * B - 1, zlo, zhi);
-        cells(row, lb * B, i1, zlo, zhi);
-        const size_t r = size_t(j) * h.blocks;
-        const std::vector<double>& lo = h.lo[size_t(level)];
-        const std::vector<double>& hi = h.hi[size_t(level)];
-        zlo = std::min({zlo, lo[r + fb], lo[r + b2]});
-        zhi = std::max({zhi, hi[r + fb], hi[r + b2]});
+        for (int i = i0; i < fb * B; ++i)
+            join(e, at(i));
+        for (int i = lb * B; i <= i1; ++i)
+            join(e, at(i));
+        const std::vector<Extremes>& run = runs[size_t(level)];
+        join(e, run[r * size_t(h.blocks) + size_t(fb)]);
+        join(e, run[r * size_t(h.blocks) + size_t(b2)]);
+    };
+    for (int j = j0; j <= j1;) {
+        if (j % G == 0 && j + G - 1 <= j1) {
+            const size_t g = size_t(j / G);
+            const Extremes* points = &h.groupPoints[g * size_t(nx)];
+            span(h.groups, g, [&](int i) { return points[i]; });
+            j += G;
+        } else {
+            const size_t row = size_t(j) * size_t(nx);
+            span(h.rows, size_t(j), [&](int i) { return pointExtremes(h, row + size_t(i)); });
+            ++j;
+        }
     }
+    const double zlo = double(e.lo) + h.skinBottom, zhi = double(e.hi) - h.skinTop;
     if (zlo > zhi)
         return {0, 0};
     return {zlo, zhi};
 }
 
-FitResult pieceFits(const HeightRanges& heights, const Paths64& areaBand, const SplitParams& split,
+FitResult pieceFits(const HeightRanges& heights, const ClipBoundsIndex& areaBand, const SplitParams& split,
                     const Box2& rect, const ColumnRail& rail)
 {
-    const Paths64 clip = rectClip(areaBand, rect);
     FitResult r;
-    if (clip.empty())
+    Box2 box;
+    if (!clippedBounds(areaBand, rect, box))
         return r;
-    Box2 box = pathsBounds(clip);
     auto [zlo, zhi] = structureHeightRange(heights, box);
-    if (!rail.triangles.empty()) {
+    if (!rail.tiers[0].spans.empty() || !rail.tiers[1].spans.empty() || !rail.longSpans.empty()) {
         if (zlo >= zhi) {
             zlo = 1e300;
             zhi = -1e300;
@@ -523,7 +708,13 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
     const auto& cuts = plan.columnCuts;
     const int lastColumn = int(cuts.size()) - 2;
     std::vector<ColumnPlan> columns(size_t(std::max(lastColumn + 1, 0)));
-    const HeightRanges heights = heightRanges(board, params);
+    const HeightRanges heights = heightRanges(board, params, threads);
+    // The outer columns also take the rail beyond the cuts.
+    std::vector<std::pair<double, double>> bands;
+    for (int c = 0; c <= lastColumn; ++c)
+        bands.push_back({c == 0 ? cuts[c] - kOuterRailReach : cuts[c],
+                         c == lastColumn ? cuts[c + 1] + kOuterRailReach : cuts[c + 1]});
+    const std::vector<ColumnRail> rails = railIndex(structure.railMesh, bands, threads);
     parallelFor(columns.size(), threads, [&](size_t ci) {
         const int c = int(ci);
         const double y0c = cuts[c], y1c = cuts[c + 1];
@@ -540,16 +731,16 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
             return;
         const Paths64 areaBand = intersectPaths(pathsMeeting(plan.area, bandBox), band);
         Box2 ext = pathsBounds(areaBand.empty() ? intersectPaths(finalClip, band) : areaBand);
-        const ColumnRail rail = columnRail(structure.railMesh, c == 0 ? y0c - kOuterRailReach : y0c,
-                                           c == lastColumn ? y1c + kOuterRailReach : y1c);
+        const ColumnRail& rail = rails[ci];
         // The rows start and end where the rail does when it reaches further.
-        for (const auto* spans : {&rail.shortSpans, &rail.longSpans})
+        for (const auto* spans : {&rail.tiers[0].spans, &rail.tiers[1].spans, &rail.longSpans})
             for (const RailSpan& s : *spans) {
                 ext.x0 = std::min(ext.x0, s.inBand.box.x0);
                 ext.x1 = std::max(ext.x1, s.inBand.box.x1);
             }
+        const ClipBoundsIndex areaIndex = clipBoundsIndex(areaBand);
         const RowFit fits = [&](double x0, double x1) {
-            return pieceFits(heights, areaBand, split, Box2{x0, y0c, x1, y1c}, rail).fits;
+            return pieceFits(heights, areaIndex, split, Box2{x0, y0c, x1, y1c}, rail).fits;
         };
         ColumnPlan& col = columns[ci];
         col.used = true;

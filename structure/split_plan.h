@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/clip_bounds.h"
 #include "geometry/records.h"
 
 namespace cvl {
@@ -48,18 +49,28 @@ struct RailSpan {
     uint32_t triangle = 0;
 };
 
+// Spans narrower than `width` (mm), counted into cells of `cell` mm by where
+// they start, with the joined bounds of runs of 2^level cells.
+struct RailTier {
+    double width = 0, cell = 0;
+    double cellX0 = 0;                  // where cell 0 starts
+    std::vector<RailSpan> spans;        // by cell
+    std::vector<uint32_t> cellStart;    // cell k holds spans[cellStart[k] .. cellStart[k + 1])
+    std::vector<std::vector<RailBounds>> runs;   // [level][k]: cells k .. k + 2^level - 1 joined
+};
+
 // The rail triangles one column's pieces take, and the band across the board
 // (mm) they are taken from: the rail can reach past the split area.
 // The fit test asks for the rail between two cuts a few hundred times per
-// column, so the triangles are indexed along x: short ones sorted by where
-// they start, with a tree of their bounds; long ones in a list of their own.
+// column, so the triangles are indexed along x by their width: the narrow
+// ones in fine cells, wider ones in coarser cells, the widest in a list of
+// their own. Only the cells near either cut are read span by span.
 struct ColumnRail {
-    std::vector<std::array<Vec3, 3>> triangles;
+    const Mesh* rail = nullptr;         // the spans' triangles are its own
     double y0 = 0, y1 = 0;
-    std::vector<RailSpan> shortSpans;   // sorted by x0, each narrower than kShortSpan
+    std::array<RailTier, 2> tiers;
     std::vector<RailSpan> longSpans;
-    std::vector<RailBounds> tree;       // over shortSpans: node k < n joins 2k and 2k + 1, node n + i is span i
-    static constexpr double kShortSpan = 20;
+    static constexpr double kTierWidth[2] = {2, 20}, kTierCell[2] = {1, 4};
 };
 
 // Whether the material between two row cuts of one column fits the bed.
@@ -76,27 +87,40 @@ std::string columnLetters(int column);
 std::string pieceName(int column, int row);
 
 // Lowest inner bottom and highest inner top over the grid points of many
-// rectangles (mm) where the structure has room: per grid row, the lowest
-// bottom and highest top over blocks of kBlock cells and over runs of
-// 2^level blocks, so that a row costs two lookups and at most 2 * kBlock
-// cells.
+// rectangles (mm) where the structure has room. For every grid row, and for
+// every group of kGroup rows, the extremes over blocks of kBlock points and
+// over runs of 2^level blocks; for every group, the extremes of each point
+// over its rows. A rectangle then costs two lookups per group, a few per row
+// at its ends, and at most 2 * kBlock points on either side. The board's
+// own float heights are kept: adding a skin keeps their order.
 struct HeightRanges {
-    static constexpr int kBlock = 32;
+    static constexpr int kBlock = 32, kGroup = 8;
+    struct Extremes {
+        float lo, hi;   // lowest bottom and highest top of the points with room
+    };
     const Board* board = nullptr;
     double skinTop = 0, skinBottom = 0, minHeight = 0;
-    int blocks = 0, levels = 0;                // blocks per row
-    std::vector<std::vector<double>> lo, hi;   // [level][j * blocks + b]
+    int blocks = 0, levels = 0;                    // blocks per row
+    std::vector<std::vector<Extremes>> rows;       // [level][j * blocks + b]
+    std::vector<std::vector<Extremes>> groups;     // [level][g * blocks + b]
+    std::vector<Extremes> groupPoints;             // [g * gridNx + i]
 };
-// Keeps a pointer to `board`, which must outlive it.
-HeightRanges heightRanges(const Board& board, const StructureParams& params);
+// Keeps a pointer to `board`, which must outlive it. Built on up to `threads`
+// threads (0: all cores).
+HeightRanges heightRanges(const Board& board, const StructureParams& params, unsigned threads = 0);
 // {0, 0} when no point of `rect` has room.
 std::pair<double, double> structureHeightRange(const HeightRanges& heights, const Box2& rect);
 
-// Everything a piece cut at `rect` holds, the rail included, against the bed.
-FitResult pieceFits(const HeightRanges& heights, const Paths64& areaBand, const SplitParams& split,
+// Everything a piece cut at `rect` holds, the rail included, against the bed;
+// `areaBand` indexes the column's share of the split area.
+FitResult pieceFits(const HeightRanges& heights, const ClipBoundsIndex& areaBand, const SplitParams& split,
                     const Box2& rect, const ColumnRail& rail = {});
-// The rail triangles that reach into the band y0..y1, indexed.
-ColumnRail columnRail(const Mesh& rail, double y0, double y1);
+// The rail indexed once for all columns: for each band y0..y1 (mm) the
+// triangles that reach into it, on up to `threads` threads (0: all cores).
+// The bands run in ascending order and meet at most at their ends. The
+// columns point into `rail`, which must outlive them.
+std::vector<ColumnRail> railIndex(const Mesh& rail, const std::vector<std::pair<double, double>>& bands,
+                                  unsigned threads = 0);
 // The bounds (and z range) of the rail inside x0..x1 of the band grown into
 // `box`, `zlo` and `zhi`: the same as clipping every triangle.
 void addColumnRail(const ColumnRail& rail, double x0, double x1, Box2& box, double& zlo, double& zhi);

@@ -147,7 +147,9 @@ TEST(EvenRows, MovesAsFarAsBothNeighboursFit)
 
 // The indexed rail must give exactly what cutting every triangle gives:
 // short and long triangles, triangles across the band's edges and across
-// either cut, cuts on triangle corners, and cuts with nothing between them.
+// either cut, cuts on triangle corners, and cuts with nothing between them;
+// for one band, and for three bands sharing one index, with triangles across
+// the lines between them.
 TEST(ColumnRailIndex, GivesTheSameBoundsAsCuttingEveryTriangle)
 {
     Mesh rail;
@@ -165,34 +167,51 @@ TEST(ColumnRailIndex, GivesTheSameBoundsAsCuttingEveryTriangle)
         rail.vertices.push_back({x + next(0, w), y + next(-30, 30), next(-10, 10)});
         rail.triangles.push_back({base, base + 1, base + 2});
     }
-    const ColumnRail indexed = columnRail(rail, 0, 100);
-    ASSERT_FALSE(indexed.longSpans.empty());
-    ASSERT_FALSE(indexed.shortSpans.empty());
-
     std::vector<std::pair<double, double>> cuts{{-100, 2000}, {400, 410}, {500, 500}, {700, 650}};
     for (int k = 0; k < 300; ++k) {
         const double a = next(-100, 1100);
         cuts.push_back({a, a + next(0, 400)});
     }
     cuts.push_back({rail.vertices[7].x, rail.vertices[40].x + 100});   // on corners
-    for (const auto& [x0, x1] : cuts) {
-        Box2 fast, slow;
-        double zlo1 = 1e300, zhi1 = -1e300, zlo2 = 1e300, zhi2 = -1e300;
-        addColumnRail(indexed, x0, x1, fast, zlo1, zhi1);
-        internal::addColumnRailByCutting(indexed, x0, x1, slow, zlo2, zhi2);
-        SCOPED_TRACE(std::to_string(x0) + " .. " + std::to_string(x1));
-        EXPECT_EQ(fast.x0, slow.x0);
-        EXPECT_EQ(fast.x1, slow.x1);
-        EXPECT_EQ(fast.y0, slow.y0);
-        EXPECT_EQ(fast.y1, slow.y1);
-        EXPECT_EQ(zlo1, zlo2);
-        EXPECT_EQ(zhi1, zhi2);
+
+    using Bands = std::vector<std::pair<double, double>>;
+    for (const Bands& bands : {Bands{{0, 100}}, Bands{{-60, 20}, {20, 50}, {50, 160}}}) {
+        const std::vector<ColumnRail> columns = railIndex(rail, bands, 2);
+        ASSERT_EQ(columns.size(), bands.size());
+        for (const ColumnRail& column : columns) {
+            SCOPED_TRACE("band " + std::to_string(column.y0) + " .. " + std::to_string(column.y1));
+            ASSERT_FALSE(column.longSpans.empty());
+            for (const RailTier& tier : column.tiers)
+                ASSERT_FALSE(tier.spans.empty());
+            // Every triangle reaching the band is in it.
+            size_t reaching = 0;
+            for (const auto& t : rail.triangles) {
+                const double lo = std::min({rail.vertices[t[0]].y, rail.vertices[t[1]].y, rail.vertices[t[2]].y});
+                const double hi = std::max({rail.vertices[t[0]].y, rail.vertices[t[1]].y, rail.vertices[t[2]].y});
+                reaching += hi >= column.y0 && lo <= column.y1;
+            }
+            EXPECT_EQ(column.tiers[0].spans.size() + column.tiers[1].spans.size() + column.longSpans.size(), reaching);
+            for (const auto& [x0, x1] : cuts) {
+                Box2 fast, slow;
+                double zlo1 = 1e300, zhi1 = -1e300, zlo2 = 1e300, zhi2 = -1e300;
+                addColumnRail(column, x0, x1, fast, zlo1, zhi1);
+                internal::addColumnRailByCutting(column, x0, x1, slow, zlo2, zhi2);
+                SCOPED_TRACE(std::to_string(x0) + " .. " + std::to_string(x1));
+                EXPECT_EQ(fast.x0, slow.x0);
+                EXPECT_EQ(fast.x1, slow.x1);
+                EXPECT_EQ(fast.y0, slow.y0);
+                EXPECT_EQ(fast.y1, slow.y1);
+                EXPECT_EQ(zlo1, zlo2);
+                EXPECT_EQ(zhi1, zhi2);
+            }
+        }
     }
 }
 
-// The row lookups must give exactly what visiting every cell gives, for
-// rectangles of every size, partly or wholly off the grid, and with a
-// minimum height that leaves only part of the board.
+// The row and group lookups must give exactly what visiting every cell
+// gives, for rectangles of every size, partly or wholly off the grid, with
+// a minimum height that leaves only part of the board, and with skins that
+// are not whole numbers.
 TEST(HeightRanges, GiveTheSameRangeAsVisitingEveryCell)
 {
     Board board;
@@ -203,10 +222,15 @@ TEST(HeightRanges, GiveTheSameRangeAsVisitingEveryCell)
             board.width = std::max(board.width, 2 * std::fabs(v->y));
         }
     measureBoard(board, 3);
-    for (double minHeight : {10.0, 45.0}) {
+    struct Case {
+        double minHeight, skinTop, skinBottom;
+    };
+    for (const Case& c : {Case{10, 1.2, 1.2}, Case{45, 1.2, 1.2}, Case{20, 0.37, 1.13}}) {
         StructureParams params = plainParams();
-        params.min_height = minHeight;
-        const HeightRanges heights = heightRanges(board, params);
+        params.min_height = c.minHeight;
+        params.skin_top = c.skinTop;
+        params.skin_bottom = c.skinBottom;
+        const HeightRanges heights = heightRanges(board, params, 3);
         ASSERT_GT(heights.levels, 3);
         std::vector<Box2> rects{{-100, -400, 2000, 400}, {900, 0, 900, 0}, {3000, 10, 3100, 20},
                                 {-50, -50, 1, 1},        {1799, -30, 1900, 30}};
@@ -216,6 +240,52 @@ TEST(HeightRanges, GiveTheSameRangeAsVisitingEveryCell)
         for (const Box2& r : rects) {
             SCOPED_TRACE(std::to_string(r.x0) + ", " + std::to_string(r.y0) + " .. " + std::to_string(r.x1));
             EXPECT_EQ(structureHeightRange(heights, r), internal::structureHeightRange(board, r, params));
+        }
+    }
+}
+
+// The fit test reads a column's area through its clip bounds index: on a
+// real board's columns, the same bounds as clipping the area, for cuts
+// anywhere along the column, on the area's corners, and past its ends.
+TEST(ColumnArea, ClipBoundsOfARealBoardAreThoseOfItsClip)
+{
+    const std::string path = std::string(CVL_TESTDATA) + "/stl/WaveSup_1.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no test boards";
+    JobConfig cfg;
+    const Board board = loadBoard(path, cfg.load);
+    const Structure s = buildStructure(board, cfg.params);
+    const Paths64 area = splitArea(board, s);
+    const Box2 b = pathsBounds(area);
+    uint32_t seed = 4242;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (seed >> 8) / double(1u << 24);
+    };
+    for (const auto& [y0, y1] : {std::pair{b.y0, 0.0}, std::pair{0.0, b.y1}, std::pair{b.y0 / 2, b.y1 / 3}}) {
+        const Paths64 band = intersectPaths(area, rectPath(b.x0 - 1, y0, b.x1 + 1, y1));
+        ASSERT_FALSE(band.empty());
+        const ClipBoundsIndex index = clipBoundsIndex(band);
+        std::vector<std::pair<double, double>> cuts;
+        for (int k = 0; k < 200; ++k) {
+            const double a = next(b.x0 - 5, b.x1);
+            cuts.push_back({a, a + next(1, 300)});
+        }
+        for (size_t i = 0; i < band[0].size(); i += 13)
+            cuts.push_back({toMm(band[0][i].X), toMm(band[0][(i * 7) % band[0].size()].X) + 100});
+        for (const auto& [x0, x1] : cuts) {
+            const Box2 rect{x0, y0, x1, y1};
+            SCOPED_TRACE(std::to_string(x0) + " .. " + std::to_string(x1));
+            const Paths64 clip = rectClip(band, rect);
+            Box2 fast;
+            ASSERT_EQ(clippedBounds(index, rect, fast), !clip.empty());
+            if (clip.empty())
+                continue;
+            const Box2 slow = pathsBounds(clip);
+            EXPECT_EQ(fast.x0, slow.x0);
+            EXPECT_EQ(fast.y0, slow.y0);
+            EXPECT_EQ(fast.x1, slow.x1);
+            EXPECT_EQ(fast.y1, slow.y1);
         }
     }
 }
