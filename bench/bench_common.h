@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import/board_import.h"
 #include "import/board_queries.h"
@@ -31,6 +32,17 @@ double best(int runs, F&& f)
         fastest = std::min(fastest, since(t0));
     }
     return fastest;
+}
+
+// Every real board, meshes then designs, each folder in name order.
+inline std::vector<std::string> allRealBoards()
+{
+    std::vector<std::string> boards;
+    for (const char* sub : {"stl", "s3dx"})
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(CVL_TESTDATA) / sub))
+            boards.push_back(e.path().string());
+    std::sort(boards.begin(), boards.end());
+    return boards;
 }
 
 inline std::string realBoardPath()

@@ -4,13 +4,13 @@
 // lines. With --export the whole export is written as well and every piece
 // file is read back to count the ones that are not closed.
 //   bench_fittings [--export] [board ...]   (default: every real board)
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_common.h"
 #include "jobs/export_step.h"
 #include "jobs/generate_step.h"
 #include "jobs/import_step.h"
@@ -41,12 +41,7 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--export") == 0) exportToo = true;
         else boards.push_back(argv[i]);
     }
-    if (boards.empty()) {
-        for (const char* sub : {"stl", "s3dx"})
-            for (const auto& e : fs::directory_iterator(fs::path(CVL_TESTDATA) / sub))
-                boards.push_back(e.path().string());
-        std::sort(boards.begin(), boards.end());
-    }
+    if (boards.empty()) boards = bench::allRealBoards();
     const fs::path dir = fs::temp_directory_path() / "corvel-bench-fittings";
     size_t fittings = 0, belowWall = 0, outside = 0, pieces = 0, openFiles = 0;
     for (const std::string& board : boards) {

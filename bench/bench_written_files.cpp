@@ -56,12 +56,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> boards;
     for (int i = 1; i < argc; ++i) boards.push_back(argv[i]);
-    if (boards.empty()) {
-        for (const char* sub : {"stl", "s3dx"})
-            for (const auto& e : fs::directory_iterator(fs::path(CVL_TESTDATA) / sub))
-                boards.push_back(e.path().string());
-        std::sort(boards.begin(), boards.end());
-    }
+    if (boards.empty()) boards = bench::allRealBoards();
     const fs::path dir = fs::temp_directory_path() / "corvel-bench-written";
     Tally all;
     std::printf("%-22s %-8s %-7s pieces bad zero empty REVISAR disagree full board  s\n", "board", "pattern", "rail");

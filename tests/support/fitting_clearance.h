@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,13 @@ inline PlanRing drawnBox(const FinBox& b)
 {
     const double hl = b.length / 2, hw = b.width / 2;
     const double r = std::clamp(b.radius, 0.0, std::min(hl, hw));
-    const double turn = std::fabs(b.y) < 1 ? 0.0 : -(b.y >= 0 ? 1 : -1) * b.toe * M_PI / 180;
+    const double turn = std::fabs(b.y) < 1 ? 0.0 : -(b.y >= 0 ? 1 : -1) * b.toe * std::numbers::pi / 180;
     const double c = std::cos(turn), s = std::sin(turn);
     const double corners[4][2] = {{hl - r, hw - r}, {-(hl - r), hw - r}, {-(hl - r), -(hw - r)}, {hl - r, -(hw - r)}};
     PlanRing ring;
     for (int q = 0; q < 4; ++q)
         for (int j = 0; j <= 12; ++j) {
-            const double phi = (90.0 * q + 7.5 * j) * M_PI / 180;
+            const double phi = (90.0 * q + 7.5 * j) * std::numbers::pi / 180;
             const double u = corners[q][0] + r * std::cos(phi), v = corners[q][1] + r * std::sin(phi);
             ring.push_back({b.x + u * c - v * s, b.y + u * s + v * c});
         }
@@ -46,7 +47,7 @@ inline PlanRing drawnPlug(const Plug& p)
 {
     PlanRing ring;
     for (int i = 0; i < 64; ++i) {
-        const double a = 2 * M_PI * i / 64;
+        const double a = 2 * std::numbers::pi * i / 64;
         ring.push_back({p.x + p.diameter / 2 * std::cos(a), p.y + p.diameter / 2 * std::sin(a)});
     }
     return ring;
