@@ -1,5 +1,6 @@
 // Generation of a real board at the default parameters: structure, planning
-// and the solid of every piece, with 8 and with 2 workers, and peak memory.
+// and the solid of every piece, with 8 and with 2 workers (each count bounds
+// every thread of the generation), and peak memory.
 //   bench_generate [board.stl] [workers ...] [cell=MM]
 // CVL_BENCH_NO_PROFILE skips the one-thread profile. With CVL_BENCH_COMPARE set, every piece is also built the old way (the
 // rail's share joined to the walls by a boolean) and compared.
@@ -124,7 +125,7 @@ int main(int argc, char** argv)
 
     for (unsigned cap : caps) {
         const auto t0 = Clock::now();
-        const Structure s = buildStructure(board, cfg.params);
+        const Structure s = buildStructure(board, cfg.params, cap);
         const double tStructure = since(t0);
         const auto t1 = Clock::now();
         const SplitResult split = splitStructure(board, s, cfg.params, cfg.split, cap);

@@ -2,7 +2,8 @@
 // and at the smallest cell the panels allow, both wall styles.
 //   bench_structure [board.stl] [repeats] [pattern] [cell] [style] [strip mm] [threads]
 // Pattern, cell and style narrow the table ("all" or 0 keeps every value);
-// strip width and threads cut the wall work (0: the defaults).
+// strip width cuts the wall work, threads bound the whole structure step
+// (0: the defaults).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,8 +34,8 @@ int main(int argc, char** argv)
     const std::string onlyStyle = argc > 5 ? argv[5] : "all";
     WallTiling tiling;
     if (argc > 6 && std::strtod(argv[6], nullptr) > 0) tiling.stripWidth = std::strtod(argv[6], nullptr);
-    if (argc > 7) tiling.threads = std::atoi(argv[7]);
-    std::printf("wall strips %.0f mm, threads %d\n", tiling.stripWidth, tiling.threads);
+    const unsigned threads = argc > 7 ? unsigned(std::max(0, std::atoi(argv[7]))) : 0;
+    std::printf("wall strips %.0f mm, threads %u\n", tiling.stripWidth, threads);
     if (!std::filesystem::exists(path)) {
         std::printf("board not found: %s\n", path.c_str());
         return 0;
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
                 Structure s;
                 for (int r = 0; r < repeats; ++r) {
                     auto t0 = std::chrono::steady_clock::now();
-                    s = buildStructure(board, p, tiling);
+                    s = buildStructure(board, p, tiling, threads);
                     best = std::min(best, seconds(t0));
                 }
                 std::printf("%-8s %-6s %5.0f %9.3f %8zu %8zu %7.0f\n", pattern, style, cell, best,

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 #include "geometry/extrude_plan.h"
@@ -578,7 +577,7 @@ TriangleList meshStrip(const std::vector<Paths64>& rings, const std::vector<doub
 // The rings and strips are few and heavy: more workers than this only wait.
 unsigned railWorkers()
 {
-    return std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+    return std::min(8u, machineThreads());
 }
 
 } // namespace

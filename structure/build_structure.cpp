@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <functional>
 #include <map>
 #include <tuple>
 
+#include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 #include "geometry/rail_band.h"
 #include "geometry/solid.h"
@@ -95,69 +96,56 @@ Mesh railFromBoard(const Board& board, const Paths64& insetRegion)
     return solidToMesh(*shell);
 }
 
-Structure buildStructure(const Board& board, const StructureParams& params)
+namespace {
+
+RailMesh railOf(const Board& board, const StructureParams& params, const Paths64& region, double width)
 {
-    return buildStructure(board, params, WallTiling{});
+    RailMesh r;
+    if (!(width > 0)) return r;
+    if (params.skin_top <= 0 && params.skin_bottom <= 0 && !board.triangles.empty()) {
+        r.mesh = railFromBoard(board, offsetPaths(region, -width, true));
+        r.cutFromBoard = !r.mesh.triangles.empty();
+    }
+    if (!r.cutFromBoard) {
+        r.mesh = meshRailBand(region, width, innerBottomFn(board, params), innerTopFn(board, params));
+        // A rail mesh without triangles would leave the board without a rail:
+        // it fails like an open one, so the band is printed instead.
+        r.failed = r.mesh.triangles.empty() || !closesAsSolid(r.mesh);
+        if (r.failed) r.mesh = Mesh{};
+    }
+    return r;
 }
 
-Structure buildStructure(const Board& board, const StructureParams& params, const WallTiling& tiling)
+Structure structureOf(const Board& board, const StructureParams& params, const WallTiling& tiling)
 {
     Structure s;
     const double skinTop = params.skin_top, skinBottom = params.skin_bottom;
+    const bool posts = params.style == "ibeam" && params.flange_height > 0;
 
-    // The two other thickness regions only read the board: they run beside
-    // the outline, the rail and the pattern work, each computing exactly what
-    // it would alone.
-    auto tallJob = std::async(std::launch::async, [&] {
-        return thickRegion(board, skinTop, skinBottom, params.min_height, 0);
-    });
-    const bool ibeam = params.style == "ibeam";
-    const bool posts = ibeam && params.flange_height > 0;
-    std::future<Paths64> flangeJob;
+    // The thickness regions only read the board: they are made side by side,
+    // each exactly as it would be alone.
+    Paths64 tall, flangeZone;
+    std::vector<std::function<void()>> regions = {
+        [&] { s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom)); },
+        [&] { tall = thickRegion(board, skinTop, skinBottom, params.min_height, 0); },
+    };
     if (posts)
-        flangeJob = std::async(std::launch::async, [&] {
-            // Where two flanges and 3 mm between them fit; elsewhere the ribs are full walls.
-            return thickRegion(board, skinTop, skinBottom, 2 * params.flange_height + 3, 0);
-        });
-
-    s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom));
+        // Where two flanges and 3 mm between them fit; elsewhere the ribs are full walls.
+        regions.push_back(
+            [&] { flangeZone = thickRegion(board, skinTop, skinBottom, 2 * params.flange_height + 3, 0); });
+    sideBySide(regions);
     if (s.region.empty()) return Structure{};
     const Box2 box = pathsBounds(s.region);
 
-    // Rail: the board's own shell when there are no skins, else the ring mesher.
-    const double v = effectiveRailWidth(params);
-    s.railWidth = v;
-    auto railJob = std::async(std::launch::async, [&] {
-        RailMesh r;
-        if (!(v > 0)) return r;
-        if (skinTop <= 0 && skinBottom <= 0 && !board.triangles.empty()) {
-            r.mesh = railFromBoard(board, offsetPaths(s.region, -v, true));
-            r.cutFromBoard = !r.mesh.triangles.empty();
-        }
-        if (!r.cutFromBoard) {
-            r.mesh = meshRailBand(s.region, v, innerBottomFn(board, params), innerTopFn(board, params));
-            // A rail mesh without triangles would leave the board without a rail:
-            // it fails like an open one, so the band is printed instead.
-            r.failed = r.mesh.triangles.empty() || !closesAsSolid(r.mesh);
-            if (r.failed) r.mesh = Mesh{};
-        }
-        return r;
-    });
-    const Paths64 tall = tallJob.get();
-    s.patternArea = intersectPaths(
-        params.rail_width > 0 ? offsetPaths(s.region, -(params.rail_width - 0.3), true) : s.region, tall);
-    s.perimeter = subtractPaths(offsetPaths(s.region, 0.5, true),
-                                offsetPaths(s.region, -(std::max(params.rail_width, 4.0) + 20), true));
-
-    PatternResult pattern = interiorPattern(s.patternArea, params.patternParams);
-    const Paths64 stringers = stringerRects(box, params);
-
-    placeFittings(s, board, params);
-
+    // The rail is made beside the pattern and walls, which are built for the
+    // width it will have unless it fails.
+    s.railWidth = effectiveRailWidth(params);
+    RailMesh rail;
+    PatternResult pattern;
+    Paths64 stringers, inner;
+    Walls made;
     // Ribs, posts, flanges and the printed plan, worked out strip by strip,
-    // for a given rail width. They are built while the rail is meshed, for
-    // the width it will have unless it fails.
-    const Paths64 flangeZone = posts ? flangeJob.get() : Paths64{};
+    // for a given rail width.
     auto wallsFor = [&](double railWidth) {
         // The 0.3 mm overlap joins the walls to the rail.
         Paths64 inner = railWidth > 0 ? offsetPaths(s.region, -(railWidth - 0.3), true) : s.region;
@@ -173,9 +161,20 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
         in.nodes = pattern.nodes;
         return std::pair{std::move(inner), buildWalls(in, params, tiling)};
     };
-    auto [inner, made] = wallsFor(s.railWidth);
+    sideBySide({
+        [&] { rail = railOf(board, params, s.region, s.railWidth); },
+        [&] {
+            s.patternArea = intersectPaths(
+                params.rail_width > 0 ? offsetPaths(s.region, -(params.rail_width - 0.3), true) : s.region, tall);
+            s.perimeter = subtractPaths(offsetPaths(s.region, 0.5, true),
+                                        offsetPaths(s.region, -(std::max(params.rail_width, 4.0) + 20), true));
+            pattern = interiorPattern(s.patternArea, params.patternParams);
+            stringers = stringerRects(box, params);
+            placeFittings(s, board, params);
+            std::tie(inner, made) = wallsFor(s.railWidth);
+        },
+    });
 
-    RailMesh rail = railJob.get();
     s.railMesh = std::move(rail.mesh);
     s.railCutFromBoard = rail.cutFromBoard;
     s.railIsBand = !rail.cutFromBoard && !rail.failed && !s.railMesh.triangles.empty();
@@ -195,6 +194,21 @@ Structure buildStructure(const Board& board, const StructureParams& params, cons
         s.postCount = s.nodes.size();
         s.flangeHeight = params.flange_height;
     }
+    return s;
+}
+
+} // namespace
+
+Structure buildStructure(const Board& board, const StructureParams& params, unsigned workers)
+{
+    return buildStructure(board, params, WallTiling{}, workers);
+}
+
+Structure buildStructure(const Board& board, const StructureParams& params, const WallTiling& tiling,
+                         unsigned workers)
+{
+    Structure s;
+    withWorkers(workers, [&] { s = structureOf(board, params, tiling); });
     return s;
 }
 

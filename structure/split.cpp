@@ -4,11 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <new>
 #include <numeric>
 #include <stdexcept>
-#include <thread>
 
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
@@ -36,6 +34,74 @@ std::string failureText(const std::exception_ptr& error)
     } catch (...) {
         return "error desconocido";
     }
+}
+
+// The split on the threads of the worker limit in force.
+SplitResult splitOnWorkers(const Board& board, const Structure& structure, const StructureParams& params,
+                           const SplitParams& split, unsigned maxWorkers)
+{
+    const auto t0 = Clock::now();
+    SplitResult result;
+    if (structure.finalRegion.empty()) {
+        result.warnings.push_back("La estructura está vacía.");
+        return result;
+    }
+    // The shared solids do not depend on the plan: they are made while it is.
+    SharedSolids shared;
+    std::vector<std::string> sharedWarnings;
+    SplitPlan plan;
+    sideBySide({
+        [&] { shared = makeSharedSolids(board, structure, params, sharedWarnings); },
+        [&] { plan = planPieces(board, structure, params, split, maxWorkers); },
+    });
+    result.columnCuts = std::move(plan.columnCuts);
+    result.warnings = std::move(plan.warnings);
+    result.pieces = std::move(plan.pieces);
+    result.cutSeconds = secondsSince(t0);
+    if (result.columnCuts.empty())
+        return result;   // the bed leaves no room; the plan said why
+    const auto t1 = Clock::now();
+
+    result.warnings.insert(result.warnings.end(), sharedWarnings.begin(), sharedWarnings.end());
+    // A piece that falls back from lifting its rail share cuts it from the whole rail.
+    if (!railLiftedWithWalls(shared))
+        cutRailShares(shared, result.pieces, maxWorkers);
+
+    const size_t n = result.pieces.size();
+    std::vector<std::vector<std::string>> slots(n);
+    std::vector<std::string> names(n);
+    for (size_t i = 0; i < n; ++i)
+        names[i] = result.pieces[i].name;
+    // Largest pieces first, so that no long piece starts last and holds up the end.
+    std::vector<double> area(n);
+    for (size_t i = 0; i < n; ++i)
+        area[i] = pathsAreaMm2(result.pieces[i].planned);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area[a] > area[b]; });
+    const unsigned workers = splitWorkerCount(machineThreads(), n, maxWorkers);
+    // Once every piece has started, the workers that are done lend their
+    // threads to the pieces still running (a piece that needs many tries
+    // would otherwise finish alone); never more threads than workers.
+    std::atomic<size_t> started{0}, finished{0};
+    const std::function<unsigned()> spare = [&]() -> unsigned {
+        const size_t done = finished.load(), begun = started.load();
+        if (begun < n)
+            return 1;
+        return unsigned(std::max<size_t>(1, workers / std::max<size_t>(1, begun - done)));
+    };
+    runPieceWorkers(names, workers, [&](size_t i) {
+        ++started;
+        struct Done {
+            std::atomic<size_t>& count;
+            ~Done() { ++count; }
+        } done{finished};
+        slots[i] = meshPiece(result.pieces[i], structure, params, split, shared, nullptr, {}, spare);
+    }, order);
+    for (const auto& slot : slots)
+        result.warnings.insert(result.warnings.end(), slot.begin(), slot.end());
+    result.meshSeconds = secondsSince(t1);
+    return result;
 }
 
 } // namespace
@@ -82,72 +148,8 @@ SplitResult splitStructure(const Board& board, const Structure& structure,
                            const StructureParams& params, const SplitParams& split,
                            unsigned maxWorkers)
 {
-    const auto t0 = Clock::now();
     SplitResult result;
-    if (structure.finalRegion.empty()) {
-        result.warnings.push_back("La estructura está vacía.");
-        return result;
-    }
-    // The shared solids do not depend on the plan: they are made while it is.
-    struct Made {
-        SharedSolids shared;
-        std::vector<std::string> warnings;
-    };
-    auto made = std::async(maxWorkers == 1 ? std::launch::deferred : std::launch::async, [&] {
-        Made m;
-        m.shared = makeSharedSolids(board, structure, params, m.warnings);
-        return m;
-    });
-    SplitPlan plan = planPieces(board, structure, params, split, maxWorkers);
-    result.columnCuts = std::move(plan.columnCuts);
-    result.warnings = std::move(plan.warnings);
-    result.pieces = std::move(plan.pieces);
-    result.cutSeconds = secondsSince(t0);
-    if (result.columnCuts.empty())
-        return result;   // the bed leaves no room; the plan said why
-    const auto t1 = Clock::now();
-
-    Made m = made.get();
-    SharedSolids& shared = m.shared;
-    result.warnings.insert(result.warnings.end(), m.warnings.begin(), m.warnings.end());
-    // A piece that falls back from lifting its rail share cuts it from the whole rail.
-    if (!railLiftedWithWalls(shared))
-        cutRailShares(shared, result.pieces, maxWorkers);
-
-    const size_t n = result.pieces.size();
-    std::vector<std::vector<std::string>> slots(n);
-    std::vector<std::string> names(n);
-    for (size_t i = 0; i < n; ++i)
-        names[i] = result.pieces[i].name;
-    // Largest pieces first, so that no long piece starts last and holds up the end.
-    std::vector<double> area(n);
-    for (size_t i = 0; i < n; ++i)
-        area[i] = pathsAreaMm2(result.pieces[i].planned);
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return area[a] > area[b]; });
-    const unsigned workers = splitWorkerCount(std::thread::hardware_concurrency(), n, maxWorkers);
-    // Once every piece has started, the workers that are done lend their
-    // threads to the pieces still running (a piece that needs many tries
-    // would otherwise finish alone); never more threads than workers.
-    std::atomic<size_t> started{0}, finished{0};
-    const std::function<unsigned()> spare = [&]() -> unsigned {
-        const size_t done = finished.load(), begun = started.load();
-        if (begun < n)
-            return 1;
-        return unsigned(std::max<size_t>(1, workers / std::max<size_t>(1, begun - done)));
-    };
-    runPieceWorkers(names, workers, [&](size_t i) {
-        ++started;
-        struct Done {
-            std::atomic<size_t>& count;
-            ~Done() { ++count; }
-        } done{finished};
-        slots[i] = meshPiece(result.pieces[i], structure, params, split, shared, nullptr, {}, spare);
-    }, order);
-    for (const auto& slot : slots)
-        result.warnings.insert(result.warnings.end(), slot.begin(), slot.end());
-    result.meshSeconds = secondsSince(t1);
+    withWorkers(maxWorkers, [&] { result = splitOnWorkers(board, structure, params, split, maxWorkers); });
     return result;
 }
 

@@ -13,7 +13,8 @@ namespace cvl {
 
 SplitResult splitStructure(const Board& board, const Structure& structure,
                            const StructureParams& params, const SplitParams& split);
-// The same with at most `maxWorkers` worker threads (0: one per hardware thread).
+// The same with all its work on at most `maxWorkers` threads at once (0: the
+// machine's count).
 SplitResult splitStructure(const Board& board, const Structure& structure,
                            const StructureParams& params, const SplitParams& split,
                            unsigned maxWorkers);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <new>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include "geometry/parallel_for.h"
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 namespace cvl {
 namespace {
@@ -59,6 +64,99 @@ TEST(ParallelFor, WorkerExceptionReachesTheCallerAfterEveryWorkerIsJoined)
                  }),
                  std::bad_alloc);
 }
+
+// Bodies in progress at once. A body holds on until one more than the limit
+// are in progress (which a sound limit never lets happen) or a short while
+// has passed, so that threads the limit should not have started are seen.
+struct Crowd {
+    int limit;
+    std::atomic<int> active{0};
+    std::atomic<int> peak{0};
+
+    void body()
+    {
+        const int now = ++active;
+        for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+        while (active.load() <= limit && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        --active;
+    }
+};
+
+TEST(WorkerLimit, BoundsNestedLoopsAndSideBySideTasksTogether)
+{
+    struct Case {
+        unsigned outerLimit, innerLimit;   // 0: no inner limit
+        int expectedBound;
+    } cases[] = {
+        {1, 0, 1}, {2, 0, 2}, {3, 0, 3}, {4, 2, 2}, {2, 4, 2},
+    };
+    for (const Case& c : cases) {
+        Crowd crowd{c.expectedBound};
+        auto nested = [&] {
+            sideBySide({
+                [&] { parallelFor(6, 0, [&](size_t) { parallelFor(3, 0, [&](size_t) { crowd.body(); }); }); },
+                [&] { parallelFor(5, 8, [&](size_t) { crowd.body(); }); },
+            });
+        };
+        withWorkers(c.outerLimit, [&] {
+            if (c.innerLimit > 0)
+                withWorkers(c.innerLimit, nested);
+            else
+                nested();
+        });
+        EXPECT_LE(crowd.peak.load(), c.expectedBound) << "limits " << c.outerLimit << ", " << c.innerLimit;
+        EXPECT_GE(crowd.peak.load(), 1);
+    }
+}
+
+// A limit's threads come back when a loop ends, also when it ended by a
+// failure, so the next loop under the same limit can have all of them.
+TEST(WorkerLimit, ThreadsComeBackAfterALoopThatFailed)
+{
+    withWorkers(3, [] {
+        EXPECT_THROW(parallelFor(12, 0, [](size_t i) {
+                         if (i == 2)
+                             throw std::runtime_error("fallo");
+                     }),
+                     std::runtime_error);
+        std::atomic<int> arrived{0};
+        std::atomic<int> peak{0};
+        parallelFor(3, 0, [&](size_t) {
+            const int now = ++arrived;
+            for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+            }
+            // All three meet unless a thread was lost; the wait only ends a lost case.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (arrived.load() < 3 && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        });
+        EXPECT_EQ(peak.load(), 3);
+    });
+}
+
+#ifdef __linux__
+// Under taskset the machine's count is the processors the program may use.
+TEST(WorkerLimit, TheMachinesCountFollowsTheProcessorAffinity)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    const unsigned count = machineThreads();
+    const unsigned workers = workerCount(100, 0);
+    sched_setaffinity(0, sizeof(saved), &saved);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(workers, 1u);
+}
+#endif
 
 } // namespace
 } // namespace cvl

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <new>
 #include <set>
@@ -324,6 +325,37 @@ TEST(Workers, CountAndFailures)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "No se pudo construir la pieza C07: memoria agotada");
     }
+}
+
+// The board's heights are read by the thickness regions, the rail, the
+// planning and every piece: counted there, the threads at work at once never
+// exceed the worker count given to the structure and the split.
+TEST(Workers, TheCountGivenBoundsEveryThreadOfTheGeneration)
+{
+    Board b = flatBoard(600, 260, 30);
+    std::atomic<int> active{0}, peak{0};
+    std::atomic<long> calls{0};
+    b.surface = [&](double, double, bool top) {
+        const int now = ++active;
+        for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
+        }
+        // A little work, so that threads at work at once meet here.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(10);
+        while (active.load() <= 2 && std::chrono::steady_clock::now() < until) {
+        }
+        ++calls;
+        --active;
+        return top ? 30.0 : 0.0;
+    };
+    JobConfig cfg;
+    cfg.params.wall_holes = false;
+    const Structure s = buildStructure(b, cfg.params, 2);
+    const long structureCalls = calls.load();
+    const SplitResult r = splitStructure(b, s, cfg.params, cfg.split, 2);
+    ASSERT_FALSE(r.pieces.empty());
+    EXPECT_GT(structureCalls, 0);
+    EXPECT_GT(calls.load(), structureCalls);
+    EXPECT_LE(peak.load(), 2);
 }
 
 TEST(Split, EmptyStructure)
