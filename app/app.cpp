@@ -1,5 +1,7 @@
 #include "app/app.h"
 
+#include "app/widgets.h"
+
 namespace cvl {
 
 ImFont* headingFont = nullptr;
@@ -17,6 +19,11 @@ void App::markEdited(double now)
 {
     dirty = true;
     lastEdit = now;
+}
+
+void App::logFieldNotes()
+{
+    for (const std::string& note : takeFieldNotes()) log(note);
 }
 
 } // namespace cvl

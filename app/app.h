@@ -50,6 +50,7 @@ public:
     std::mutex mutex;                       // pending, boardReloaded, logLines
     std::shared_ptr<JobResult> pending;
     bool boardReloaded = false;
+    std::string pendingBoard;               // the board the pending import opened; empty for a reimport
     std::string jobLabel;
     std::vector<std::string> logLines;
     float yaw = -35, pitch = -62;           // degrees
@@ -81,6 +82,10 @@ public:
 
     // --- background jobs and the log (job_runner.cpp, log_panel.cpp)
     void start(Task task, const std::string& label);
+    // Imports another board. Only once it has loaded does it become the
+    // configuration's input and are the hand-edited fins dropped: a board
+    // that fails leaves everything as it was.
+    void startBoardImport(const std::string& path);
     void log(const std::string& line);      // any thread
     void jobLog(const std::string& line);   // the log sink handed to the steps
     void takeJobResult();
@@ -103,6 +108,8 @@ public:
     void drawPrinterPanel();
     void drawPiecesPanel();
     void drawCreditsPanel();
+    // Logs the notes the panels' fields left this frame (widgets.h).
+    void logFieldNotes();
 
     // --- update check and version block (update_notice.cpp, version_block.cpp)
     void pollUpdateStatus();                // frame-loop step: react to a finished check
@@ -121,7 +128,9 @@ private:
         JobConfig config;
         std::shared_ptr<JobResult> captured;
         std::string exportFolder;
+        std::string newBoard;   // see startBoardImport
     };
+    void startJob(Task task, const std::string& label, const std::string& newBoard);
     void runJob(JobData data);
     // A result that start() replaced in the middle of a frame: panels drawn
     // earlier in that frame may still refer to it. Freed by the next takeJobResult.

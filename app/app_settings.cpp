@@ -30,11 +30,13 @@ void App::loadSettings()
     blockMsg = s.blockMsg;
 }
 
-// A file that cannot be written is not reported: the values stay in effect for this run.
+// The values stay in effect for this run also when the file cannot be written.
 void App::saveSettings()
 {
     if (settingsPath.empty()) return;
-    writeSettingsFile(settingsPath, settingsOf(*this));
+    std::string failure;
+    if (!writeSettingsFile(settingsPath, settingsOf(*this), &failure))
+        log(std::string("Error: ") + translate("No se pudieron guardar los ajustes.") + " " + failure);
 }
 
 } // namespace cvl

@@ -71,9 +71,7 @@ void App::openPath(const std::string& path)
         return;
     }
     case FileKind::Board:
-        config.input = path;
-        config.params.customFins.clear();
-        start(Task::Import, translate("Importando tabla..."));
+        startBoardImport(path);
         return;
     }
 }
@@ -87,20 +85,22 @@ bool App::importStructure(const std::string& path)
 
 void saveProjectTo(App& app, const std::string& path)
 {
-    if (saveProjectFile(app.config, path)) {
+    std::string failure;
+    if (saveProjectFile(app.config, path, &failure)) {
         app.projectPath = path;
         app.log(translate("Proyecto guardado en ") + path);
     } else {
-        app.log(std::string("Error: ") + translate("No se pudo guardar el proyecto."));
+        app.log(std::string("Error: ") + translate("No se pudo guardar el proyecto.") + " " + failure);
     }
 }
 
 void saveStructureTo(App& app, const std::string& path)
 {
-    if (saveStructureFile(app.config, path))
+    std::string failure;
+    if (saveStructureFile(app.config, path, &failure))
         app.log(translate("Estructura guardada en ") + path);
     else
-        app.log(std::string("Error: ") + translate("No se pudo guardar la estructura."));
+        app.log(std::string("Error: ") + translate("No se pudo guardar la estructura.") + " " + failure);
 }
 
 void openBoardByDialog(App& app)

@@ -1,6 +1,7 @@
 #include "app/fin_edits.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/key_check.h"
 #include "app/translate.h"
@@ -59,16 +60,42 @@ double finCellValue(const FinBox& box, FinCell cell)
     return cellRef(box, cell);
 }
 
-bool applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, size_t row,
-                      FinCell cell, double value)
+const char* finCellHeader(FinCell cell)
 {
-    if (row >= shownBoxes.size() || !std::isfinite(value)) return false;
-    double& target = cellRef(shownBoxes[row], cell);
-    if (target == value) return false;
-    target = value;
-    if (!configAccepts(JobConfig{}, "fin", finValueText(shownBoxes[row], formatNumberExact))) return false;
+    switch (cell) {
+    case FinCell::X: return "x";
+    case FinCell::Y: return "y";
+    case FinCell::Toe: return "toe\xC2\xB0";
+    case FinCell::Cant: return "cant\xC2\xB0";
+    }
+    return "";
+}
+
+EditOutcome applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, size_t row, FinCell cell,
+                             double value)
+{
+    if (row >= shownBoxes.size() || std::isnan(value)) return {};
+    FinBox& box = shownBoxes[row];
+    double& target = cellRef(box, cell);
+    const double old = target;
+    const auto accepts = [&](double v) {
+        target = v;
+        return configAccepts(JobConfig{}, "fin", finValueText(box, formatNumberExact));
+    };
+    EditOutcome out;
+    double kept = value;
+    if (!accepts(value)) {
+        // The message shows the box as the files write it, unless only the exact value is refused.
+        std::string why = configRefusal(JobConfig{}, "fin", finValueText(box, formatNumber));
+        if (why.empty()) why = configRefusal(JobConfig{}, "fin", finValueText(box, formatNumberExact));
+        kept = nearestAccepted(old, value, accepts);
+        out.notes.push_back(limitNote(box.name + " " + finCellHeader(cell), formatNumber(value), formatNumber(kept), why));
+    }
+    target = kept;
+    if (kept == old) return out;
     params.customFins = std::move(shownBoxes);
-    return true;
+    out.changed = true;
+    return out;
 }
 
 bool plugAutomatic(const PlugSpec& plug)

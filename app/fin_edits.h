@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "app/edit_limits.h"
 #include "app/widgets.h"
 #include "geometry/records.h"
 
@@ -27,11 +28,15 @@ enum class FinCell { X, Y, Toe, Cant };
 // The value one cell of `box` holds.
 double finCellValue(const FinBox& box, FinCell cell);
 
+// Column header of a cell (not translated).
+const char* finCellHeader(FinCell cell);
+
 // An edited cell: the whole shown list, with the edit, becomes the hand-edited
-// list. Refused (false, nothing changed) when the value is not finite or the
-// fin key would refuse the box; also false when nothing changed.
-bool applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, size_t row,
-                      FinCell cell, double value);
+// list. The cells have no range of their own; a value the fin key refuses
+// becomes the nearest it takes, with a note. A NaN or a row outside the list
+// changes nothing.
+EditOutcome applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownBoxes, size_t row, FinCell cell,
+                             double value);
 
 // Turning automatic placement off puts the plug this far from the tail.
 inline constexpr double plugManualX = 80;

@@ -1,5 +1,7 @@
 #include <cfloat>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -79,8 +81,9 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
         return false;
     }
     if (!ImGui::BeginTable("fins", 5, ImGuiTableFlags_RowBg)) return false;
-    for (const char* header : {"", "x", "y", "toe\xC2\xB0", "cant\xC2\xB0"})
-        ImGui::TableSetupColumn(header, ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch);
+    for (const CellFormat& f : cellFormats)
+        ImGui::TableSetupColumn(finCellHeader(f.cell), ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
     bool changed = false;
     for (size_t row = 0; row < shown.size(); ++row) {
@@ -93,11 +96,16 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
             ImGui::TableNextColumn();
             ImGui::PushID(static_cast<int>(f.cell));
             ImGui::SetNextItemWidth(-FLT_MIN);
-            double v = finCellValue(shown[row], f.cell);
-            if (dragDoubleChecked("##v", v, f.speed, f.format, nullptr) &&
-                applyFinCellEdit(p, shown, row, f.cell, v)) {
-                shown = p.customFins;
-                changed = true;
+            const std::string name = shown[row].name + " " + finCellHeader(f.cell);
+            const FieldEdit edit =
+                dragField("##v", finCellValue(shown[row], f.cell), f.speed, f.format, nullptr, nullptr, name.c_str());
+            if (edit.edited) {
+                EditOutcome outcome = applyFinCellEdit(p, shown, row, f.cell, edit.value);
+                noteFieldEdit(edit, std::move(outcome.notes));
+                if (outcome.changed) {
+                    shown = p.customFins;
+                    changed = true;
+                }
             }
             ImGui::PopID();
         }
@@ -169,6 +177,7 @@ void App::drawFinsPanel()
     ImGui::PopItemWidth();
 
     if (changed) markEdited(ImGui::GetTime());
+    logFieldNotes();
     endPanel();
 }
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/frame_rules.h"
+#include "app/translate.h"
 #include "app/job_runner_internal.h"
 #include "geometry/mesh_ops.h"
 #include "jobs/export_step.h"
@@ -39,6 +41,16 @@ bool logToStderr()
 
 void App::start(Task task, const std::string& label)
 {
+    startJob(task, label, {});
+}
+
+void App::startBoardImport(const std::string& path)
+{
+    startJob(Task::Import, translate("Importando tabla..."), path);
+}
+
+void App::startJob(Task task, const std::string& label, const std::string& newBoard)
+{
     if (busy.load()) return;
     // A job that finished after this frame took results must not be missed:
     // the new job captures whatever result is the latest.
@@ -48,7 +60,11 @@ void App::start(Task task, const std::string& label)
     if (jobThread.joinable()) jobThread.join();
     busy.exchange(true);
     jobLabel = label;
-    JobData data{task, config, current, exportFolder};
+    JobData data{task, config, current, exportFolder, newBoard};
+    if (!newBoard.empty()) {
+        data.config.input = newBoard;
+        data.config.params.customFins.clear();
+    }
     try {
         jobThread = internal::startJobThread([this, data = std::move(data)]() mutable { runJob(std::move(data)); });
     } catch (const std::system_error& e) {
@@ -79,6 +95,7 @@ void App::runJob(JobData data)
             std::lock_guard<std::mutex> lock(mutex);
             pending = std::move(result);
             boardReloaded = !reuseBoard;
+            pendingBoard = data.newBoard;
         }
     } catch (const std::exception& e) {
         fail(e.what());
@@ -106,14 +123,20 @@ void App::takeJobResult()
     replacedInFrame.reset();
     std::shared_ptr<JobResult> taken;
     bool reloaded = false;
+    std::string board;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (!pending) return;
         taken = std::move(pending);
         pending.reset();
         reloaded = boardReloaded;
+        board = std::exchange(pendingBoard, {});
     }
     current = std::move(taken);
+    if (!board.empty()) {
+        config.input = board;
+        config.params.customFins.clear();
+    }
     if (reloaded) {
         buildDisplayList(boardDrawable, boardMesh(current->board));
         resetFraming();

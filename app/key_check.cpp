@@ -1,13 +1,17 @@
 #include "app/key_check.h"
 
-#include "jobs/config_keys.h"
-
 namespace cvl {
 
-bool configAccepts(const JobConfig& config, const std::string& key, const std::string& value)
+std::string configRefusal(const JobConfig& config, const std::string& key, const std::string& value,
+                          BedCheck check)
 {
     JobConfig scratch = config;
-    return setConfigValue(scratch, key, value).empty();
+    return setConfigValue(scratch, key, value, check);
+}
+
+bool configAccepts(const JobConfig& config, const std::string& key, const std::string& value, BedCheck check)
+{
+    return configRefusal(config, key, value, check).empty();
 }
 
 } // namespace cvl

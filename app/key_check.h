@@ -5,10 +5,17 @@
 #include <string>
 
 #include "geometry/records.h"
+#include "jobs/config_keys.h"
 
 namespace cvl {
 
-// True when setConfigValue(copy of config, key, value) takes the value.
-bool configAccepts(const JobConfig& config, const std::string& key, const std::string& value);
+// What setConfigValue(copy of config, key, value, check) answers: empty when
+// it takes the value, else why not.
+std::string configRefusal(const JobConfig& config, const std::string& key, const std::string& value,
+                          BedCheck check = BedCheck::Now);
+
+// True when setConfigValue(copy of config, key, value, check) takes the value.
+bool configAccepts(const JobConfig& config, const std::string& key, const std::string& value,
+                   BedCheck check = BedCheck::Now);
 
 } // namespace cvl

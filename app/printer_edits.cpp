@@ -62,34 +62,66 @@ void choosePrinterModel(SplitParams& split, const std::string& key)
     findPrinterPreset(key, split.printer);
 }
 
-bool applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
+EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
 {
     for (double v : bed)
-        if (!std::isfinite(v)) return false;
-    const std::array<double, 3> raised{std::max(bed[0], minBedSide), std::max(bed[1], minBedSide),
-                                       std::max(bed[2], minBedHeight)};
+        if (std::isnan(v)) return {};
+    const std::array<double, 3> least{minBedSide, minBedSide, minBedHeight};
+    const std::array<double, 3> old{split.printer.bedX, split.printer.bedY, split.printer.bedZ};
+    std::array<double, 3> sides;
+    for (size_t i = 0; i < 3; ++i) sides[i] = std::max(bed[i], least[i]);
+    EditOutcome out;
+    // The sides by themselves first; the margin is fitted to the bed after.
     JobConfig scratch;
     scratch.split = split;
-    if (!configAccepts(scratch, "bed", bedText(raised)))
-        return false;
-    const PrinterPreset edited{customPrinterKey, raised[0], raised[1], raised[2]};
-    const PrinterPreset& old = split.printer;
-    if (old.name == edited.name && old.bedX == edited.bedX && old.bedY == edited.bedY &&
-        old.bedZ == edited.bedZ)
-        return false;
+    const std::string raised = bedText(sides);
+    if (const std::string why = configRefusal(scratch, "bed", raised, BedCheck::Later); !why.empty()) {
+        // Each side's limit is its own: probe one side on the old bed.
+        for (size_t i = 0; i < 3; ++i) {
+            std::array<double, 3> probe = old;
+            sides[i] = nearestAccepted(old[i], sides[i], [&](double v) {
+                probe[i] = v;
+                return configAccepts(scratch, "bed", bedText(probe), BedCheck::Later);
+            });
+        }
+        out.notes.push_back(limitNote(translate("Cama X·Y·Z (mm)"), bedValueText(bed[0], bed[1], bed[2], formatNumber),
+                                      bedValueText(sides[0], sides[1], sides[2], formatNumber), why));
+    }
+    const PrinterPreset edited{customPrinterKey, sides[0], sides[1], sides[2]};
+    double margin = split.margin;
+    if (!leavesUsableBed(edited, margin)) {
+        scratch.split.printer = edited;
+        const std::string why = configRefusal(scratch, "margin", formatNumberExact(margin));
+        margin = nearestAccepted(0, margin, [&](double m) {
+            return configAccepts(scratch, "margin", formatNumberExact(m));
+        });
+        out.notes.push_back(limitNote(translate("Margen cama (mm)"), formatNumber(split.margin),
+                                      formatNumber(margin), why));
+    }
+    const PrinterPreset& was = split.printer;
+    out.changed = was.name != edited.name || was.bedX != edited.bedX || was.bedY != edited.bedY ||
+                  was.bedZ != edited.bedZ || margin != split.margin;
     split.printer = edited;
-    return true;
+    split.margin = margin;
+    return out;
 }
 
-bool applyMarginEdit(SplitParams& split, double margin)
+EditOutcome applyMarginEdit(SplitParams& split, double margin)
 {
-    const double m = clampedDragValue(margin, split.margin, marginMin, marginMax);
+    if (std::isnan(margin)) return {};
+    const double m = std::clamp(margin, marginMin, marginMax);
     JobConfig scratch;
     scratch.split = split;
-    if (m == split.margin || !configAccepts(scratch, "margin", formatNumberExact(m)))
-        return false;
-    split.margin = m;
-    return true;
+    const auto accepts = [&](double v) { return configAccepts(scratch, "margin", formatNumberExact(v)); };
+    EditOutcome out;
+    double kept = m;
+    if (const std::string why = configRefusal(scratch, "margin", formatNumberExact(m)); !why.empty()) {
+        kept = nearestAccepted(accepts(split.margin) ? split.margin : marginMin, m, accepts);
+        out.notes.push_back(limitNote(translate("Margen cama (mm)"), formatNumber(margin), formatNumber(kept), why));
+    }
+    out.changed = kept != split.margin;
+    split.margin = kept;
+    return out;
 }
 
 const std::vector<ComboItem>& materialItems()

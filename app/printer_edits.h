@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/edit_limits.h"
 #include "app/widgets.h"
 #include "geometry/records.h"
 
@@ -30,18 +31,19 @@ std::vector<ComboItem> printerModelItems();
 // A model chosen in the combo: "custom" keeps the bed, a preset sets name and bed.
 void choosePrinterModel(SplitParams& split, const std::string& key);
 
-// A bed typed or dragged: raised to the least sizes and named "custom".
-// Refused (false, nothing changed) when the bed key would refuse it; also
-// false when nothing changed.
-bool applyBedEdit(SplitParams& split, const std::array<double, 3>& bed);
+// A bed typed or dragged: sides raised to the least sizes, the printer named
+// "custom". A side the bed key refuses becomes the nearest it takes, and a
+// margin that would leave no usable bed is lowered to the largest that does,
+// each with a note. A NaN side changes nothing.
+EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed);
 
 // Range of the bed margin drag, in mm.
 inline constexpr double marginMin = 0, marginMax = 30;
 
-// A margin dragged or typed: clamped to the drag's range; refused (false,
-// nothing changed) when the margin key would refuse it for this bed, so that
-// a saved project reads back the same. Also false when nothing changed.
-bool applyMarginEdit(SplitParams& split, double margin);
+// A margin dragged or typed: clamped to the drag's range; a margin the
+// margin key refuses for this bed (so that a saved project reads back the
+// same) becomes the nearest it takes, with a note.
+EditOutcome applyMarginEdit(SplitParams& split, double margin);
 
 // The five materials as (key, label), labels untranslated.
 const std::vector<ComboItem>& materialItems();

@@ -1,7 +1,9 @@
 #include <array>
 #include <cfloat>
+#include <utility>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/app.h"
 #include "app/label_column.h"
@@ -20,22 +22,44 @@ const ImVec4 generateColour{0.10f, 0.52f, 0.50f, 1};
 const ImVec4 generateHoveredColour{0.13f, 0.62f, 0.60f, 1};
 constexpr float generateHeight = 34;
 
-// The three bed sizes on one line; true when the bed changed.
+// The three bed sizes on one line, each its own field; true when the bed changed.
 bool bedFields(SplitParams& split)
 {
-    std::array<double, 3> bed{split.printer.bedX, split.printer.bedY, split.printer.bedZ};
+    const char* label = translate("Cama X·Y·Z (mm)");
     const float speed = 1;
-    if (!ImGui::DragScalarN(translate("Cama X·Y·Z (mm)"), ImGuiDataType_Double, bed.data(), 3, speed,
-                            nullptr, nullptr, "%.0f"))
-        return false;
-    return applyBedEdit(split, bed);
+    bool changed = false;
+    ImGui::BeginGroup();
+    ImGui::PushID(label);
+    ImGui::PushMultiItemsWidths(3, ImGui::CalcItemWidth());
+    for (size_t i = 0; i < 3; ++i) {
+        ImGui::PushID(int(i));
+        if (i > 0) ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+        std::array<double, 3> bed{split.printer.bedX, split.printer.bedY, split.printer.bedZ};
+        const FieldEdit edit = dragField("", bed[i], speed, "%.0f", nullptr, nullptr, label);
+        if (edit.edited) {
+            bed[i] = edit.value;
+            EditOutcome outcome = applyBedEdit(split, bed);
+            noteFieldEdit(edit, std::move(outcome.notes));
+            changed |= outcome.changed;
+        }
+        ImGui::PopID();
+        ImGui::PopItemWidth();
+    }
+    ImGui::PopID();
+    ImGui::SameLine(0, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::TextUnformatted(label);
+    ImGui::EndGroup();
+    return changed;
 }
 
 bool marginField(SplitParams& split)
 {
-    double margin = split.margin;
-    return dragDouble(translate("Margen cama (mm)"), margin, 0.5f, marginMin, marginMax, "%.0f") &&
-           applyMarginEdit(split, margin);
+    const FieldEdit edit =
+        dragField(translate("Margen cama (mm)"), split.margin, 0.5f, "%.0f", &marginMin, &marginMax);
+    if (!edit.edited) return false;
+    EditOutcome outcome = applyMarginEdit(split, edit.value);
+    noteFieldEdit(edit, std::move(outcome.notes));
+    return outcome.changed;
 }
 
 } // namespace
@@ -65,6 +89,7 @@ void App::drawPrinterPanel()
     }
     ImGui::PopItemWidth();
     if (changed) markEdited(ImGui::GetTime());
+    logFieldNotes();
 
     ImGui::Dummy(ImVec2(0, 4));
     ImGui::Checkbox(translate("Regenerar al cambiar"), &autoRegenerate);

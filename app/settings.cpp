@@ -175,11 +175,14 @@ Settings readSettingsFile(const std::filesystem::path& path, const Settings& s)
     return parseSettings(text, s);
 }
 
-bool writeSettingsFile(const std::filesystem::path& path, const Settings& s)
+bool writeSettingsFile(const std::filesystem::path& path, const Settings& s, std::string* failure)
 {
     if (path.empty())
         return true;
-    return tryReplaceFile(path, settingsText(s)).empty();
+    const std::string why = tryReplaceFile(path, settingsText(s));
+    if (failure)
+        *failure = why;
+    return why.empty();
 }
 
 } // namespace cvl

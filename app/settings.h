@@ -50,8 +50,8 @@ Settings parseSettings(std::string_view text, Settings s);
 Settings readSettingsFile(const std::filesystem::path& path, const Settings& s);
 
 // Replaces the file through a temporary beside it, so a failed write leaves the
-// old file whole. False when it could not be written; true (and nothing
-// written) for an empty path.
-bool writeSettingsFile(const std::filesystem::path& path, const Settings& s);
+// old file whole. False when it could not be written, and then `failure`,
+// when given, says why; true (and nothing written) for an empty path.
+bool writeSettingsFile(const std::filesystem::path& path, const Settings& s, std::string* failure = nullptr);
 
 } // namespace cvl

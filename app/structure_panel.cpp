@@ -121,13 +121,13 @@ bool drawVoronoiRows(PatternParams& pattern)
 {
     bool changed = false;
     ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - seedFieldMargin);
-    changed |= ImGui::InputInt(translate("Semilla"), &pattern.seed, 1, 100);
+    changed |= inputIntField(translate("Semilla"), pattern.seed, 1, 100);
     ImGui::SameLine();
     if (ImGui::Button(translate("Otra"))) {
         pattern.seed = nextSeed();
         changed = true;
     }
-    changed |= ImGui::SliderInt(translate("Relajación"), &pattern.relax, 0, 6, "%d", ImGuiSliderFlags_AlwaysClamp);
+    changed |= sliderIntField(translate("Relajación"), pattern.relax, 0, 6);
     return changed;
 }
 
@@ -202,6 +202,7 @@ void App::drawStructurePanel()
     ImGui::PopItemWidth();
 
     if (changed) markEdited(ImGui::GetTime());
+    logFieldNotes();
     endPanel();
 }
 

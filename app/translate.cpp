@@ -185,6 +185,9 @@ constexpr TranslationRow rows[] = {
     {"Esta versión de Corvel Studio ha dejado de funcionar. Descarga la versión nueva en la web.", {"This version of Corvel Studio has stopped working. Download the new version from the website.", "Esta versão do Corvel Studio deixou de funcionar. Baixe a versão nova no site.", "Cette version de Corvel Studio ne fonctionne plus. Téléchargez la nouvelle version sur le site web."}},
     {"Ir a la web", {"Go to the website", "Ir para o site", "Aller sur le site web"}},
     {"Cerrar el programa", {"Close the program", "Fechar o programa", "Fermer le programme"}},
+    {"%s: %s no se admite, queda %s (%s)", {"%s: %s is not accepted, set to %s (%s)", "%s: %s não é aceito, fica %s (%s)", "%s : %s n'est pas accepté, valeur retenue : %s (%s)"}},
+    {"%s: \"%s\" no es un número, queda %s", {"%s: \"%s\" is not a number, kept at %s", "%s: \"%s\" não é um número, fica %s", "%s : « %s » n'est pas un nombre, valeur conservée : %s"}},
+    {"No se pudieron guardar los ajustes.", {"Could not save the settings.", "Não foi possível salvar as configurações.", "Impossible d'enregistrer les réglages."}},
 };
 
 std::atomic<bool> tableBuilt{false};

@@ -35,16 +35,42 @@ void sectionHeading(const char* spanishTitle);
 // Tooltip with the translated text after the short hover delay of the last item.
 void delayedTooltip(const char* spanishText);
 
-// The value a drag over [lo, hi] keeps after an edit: typed values are clamped,
-// a non-finite one leaves `old`.
-double clampedDragValue(double edited, double old, double lo, double hi);
+// One number field's edit in a frame. Dragging applies as it goes; typed
+// text (after a Ctrl+click or a double-click) applies once, when the field is
+// left by Return, Tab or a click elsewhere, so that a value refused on the
+// way never leaves a prefix of what was typed, and no regeneration starts
+// half-way through the typing. Escape, or a text left as it was shown, is no
+// edit; a text that is no number keeps the value, with a note.
+struct FieldEdit {
+    bool edited = false;   // `value` is to be applied now
+    bool typed = false;    // it was typed and the field is left
+    bool ended = false;    // the field was left this frame
+    double value = 0;
+    unsigned id = 0;       // the field, for the notes of its edit
+};
 
-// A drag over a double clamped to [lo, hi]; true when the value changed.
+// A drag field over a copy of `shown`. With `lo` and `hi` a drag stays inside
+// them; typed values are left to the caller's rule. `name` names the field in
+// notes when the label is hidden.
+FieldEdit dragField(const char* label, double shown, float speed, const char* format, const double* lo = nullptr,
+                    const double* hi = nullptr, const char* name = nullptr);
+
+// The notes of an edit (see EditOutcome): a typed edit's are due at once, a
+// drag's when the drag ends (those of its last step), so that one edit gives
+// one line per note.
+void noteFieldEdit(const FieldEdit& edit, std::vector<std::string> notes);
+
+// The notes due for the log, oldest first.
+std::vector<std::string> takeFieldNotes();
+
+// A drag over a double clamped to [lo, hi], typed values too; true when the
+// value changed.
 bool dragDouble(const char* label, double& value, float speed, double lo, double hi, const char* format);
 
-// A drag with no range of its own; an edit that `accept` refuses (a typed
-// "1e999", say) keeps the old value. True when the value changed.
-bool dragDoubleChecked(const char* label, double& value, float speed, const char* format,
-                       bool (*accept)(double));
+// Integer fields whose typed text, as the interface reads it, applies when
+// the field is left; the slider clamps to [lo, hi], the steps of the input
+// apply at once. True when the value changed.
+bool inputIntField(const char* label, int& value, int step, int fastStep);
+bool sliderIntField(const char* label, int& value, int lo, int hi);
 
 } // namespace cvl

@@ -25,7 +25,7 @@ std::atomic<int> injectedError{0};
 
 std::string failure(const std::filesystem::path& target, int error)
 {
-    return "No se puede escribir: " + target.string() + " (" + fileErrorText(error) + ")";
+    return writeFailureText(target, fileErrorText(error));
 }
 
 // Short writes are retried; the first real failure gives its errno.
@@ -193,7 +193,12 @@ std::string tryReplaceFile(const std::filesystem::path& target, std::string_view
     int error = stage(target, bytes, file);
     if (!error)
         error = commit(file);
-    return error ? fileErrorText(error) : std::string();
+    return error ? failure(target, error) : std::string();
+}
+
+std::string writeFailureText(const std::filesystem::path& target, const std::string& cause)
+{
+    return "No se puede escribir: " + target.string() + " (" + cause + ")";
 }
 
 } // namespace cvl

@@ -34,7 +34,12 @@ void discardFile(const StagedFile& file) noexcept;
 // stageFile and commitFile in one; throws as they do.
 void replaceFile(const std::filesystem::path& target, std::string_view bytes);
 
-// As replaceFile, for callers that report a flag: the cause, empty on success.
+// As replaceFile, for callers that report a flag: the message replaceFile
+// would throw, empty on success.
 std::string tryReplaceFile(const std::filesystem::path& target, std::string_view bytes);
+
+// "No se puede escribir: " + target + " (" + cause + ")", the message of
+// every failed write.
+std::string writeFailureText(const std::filesystem::path& target, const std::string& cause);
 
 } // namespace cvl

@@ -232,16 +232,22 @@ std::string structureText(const JobConfig& config)
     return text;
 }
 
-bool saveProjectFile(const JobConfig& config, const std::string& path)
+bool saveProjectFile(const JobConfig& config, const std::string& path, std::string* failure)
 {
-    if (holdsLineFeed(config))
-        return false;
-    return tryReplaceFile(path, configText(config)).empty();
+    const std::string why = holdsLineFeed(config)
+                                ? writeFailureText(path, "la ruta de la tabla o de la carpeta de salida tiene un salto de línea")
+                                : tryReplaceFile(path, configText(config));
+    if (failure)
+        *failure = why;
+    return why.empty();
 }
 
-bool saveStructureFile(const JobConfig& config, const std::string& path)
+bool saveStructureFile(const JobConfig& config, const std::string& path, std::string* failure)
 {
-    return tryReplaceFile(path, structureText(config)).empty();
+    const std::string why = tryReplaceFile(path, structureText(config));
+    if (failure)
+        *failure = why;
+    return why.empty();
 }
 
 std::vector<std::string> loadProjectFile(JobConfig& config, const std::string& path)

@@ -21,9 +21,10 @@ std::string structureText(const JobConfig& config);
 
 // Write through a temporary file beside the target that then replaces it, so
 // a failed save leaves the previous file whole. False when anything failed,
-// also when a text value holds a line feed that no line could keep.
-bool saveProjectFile(const JobConfig& config, const std::string& path);
-bool saveStructureFile(const JobConfig& config, const std::string& path);
+// also when a text value holds a line feed that no line could keep; then
+// `failure`, when given, says why ("No se puede escribir: path (disco lleno)").
+bool saveProjectFile(const JobConfig& config, const std::string& path, std::string* failure = nullptr);
+bool saveStructureFile(const JobConfig& config, const std::string& path, std::string* failure = nullptr);
 
 // Applies the file's lines on top of `config`. Messages "path:line: text" in
 // line order; empty when every line was taken. A file that cannot be read

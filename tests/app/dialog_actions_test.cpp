@@ -93,9 +93,9 @@ TEST(DialogActions, ABoardChosenInTheDialogIsImported)
     openBoardByDialog(app);
     EXPECT_EQ(app.jobLabel, "Importando tabla...");
     settle(app);
-    std::lock_guard<std::mutex> lock(app.mutex);
-    ASSERT_NE(app.pending, nullptr);
-    EXPECT_NEAR(app.pending->board.length, 1879.4, 2);
+    app.takeJobResult();
+    ASSERT_NE(app.current, nullptr);
+    EXPECT_NEAR(app.current->board.length, 1879.4, 2);
     EXPECT_EQ(app.config.input, board);
     EXPECT_TRUE(app.config.params.customFins.empty());
 }

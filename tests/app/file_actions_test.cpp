@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,7 +10,9 @@
 
 #include "app/app.h"
 #include "app/file_actions.h"
+#include "geometry/atomic_file_internal.h"
 #include "jobs/project_files.h"
+#include "support/small_board.h"
 #include "support/temp_dir.h"
 
 namespace cvl {
@@ -65,7 +68,9 @@ TEST(OpenPath, TheExtensionDecidesWhatAFileIs)
             EXPECT_EQ(app.config.input, "previous.stl") << c.name;
             break;
         case Kind::Board:
-            EXPECT_EQ(app.config.input, path) << c.name;
+            // Opened as a board: the import ran, and failed on the empty name.
+            EXPECT_EQ(app.jobLabel, "Importando tabla...") << c.name;
+            EXPECT_EQ(app.config.input, "previous.stl") << c.name;
             EXPECT_EQ(app.projectPath, "") << c.name;
             break;
         }
@@ -117,15 +122,53 @@ TEST(OpenPath, AProjectReplacesTheWholeConfigurationAndKeepsItsGoodLines)
     EXPECT_TRUE(app.config.params.customFins.empty());
 }
 
-TEST(OpenPath, OpeningABoardClearsTheHandEditedFins)
+TEST(OpenPath, ABoardBecomesTheInputAndDropsTheHandEditedFinsOnlyOnceItLoaded)
 {
+    test::TempDir dir;
+    const std::string board = test::writeSmallBoard(dir);
     App app;
     app.config.params.customFins.push_back(FinBox{"a"});
     app.config.params.stringer = 9;
-    app.openPath("/nonexistent/board.stl");
+    app.openPath(board);
+    // Until the board has loaded, the configuration names the board on screen.
+    EXPECT_EQ(app.config.input, "");
+    EXPECT_EQ(app.config.params.customFins.size(), 1u);
     settle(app);
+    app.takeJobResult();
+    ASSERT_TRUE(app.current);
+    EXPECT_EQ(app.config.input, board);
     EXPECT_TRUE(app.config.params.customFins.empty());
     EXPECT_EQ(app.config.params.stringer, 9);
+}
+
+TEST(OpenPath, ABoardThatFailsToLoadLeavesTheLoadedBoardAsTheInputAndTheProjectSavesIt)
+{
+    test::TempDir dir;
+    const std::string board = test::writeSmallBoard(dir);
+    App app;
+    app.openPath(board);
+    settle(app);
+    app.takeJobResult();
+    const std::shared_ptr<JobResult> loaded = app.current;
+    ASSERT_TRUE(loaded);
+    app.config.params.customFins.push_back(FinBox{"a"});
+
+    app.openPath(dir.file("missing.stl"));
+    settle(app);
+    app.takeJobResult();
+    EXPECT_EQ(errorLines(app), 1u);
+    EXPECT_EQ(app.current, loaded);
+    EXPECT_EQ(app.config.input, board);
+    EXPECT_EQ(app.config.params.customFins.size(), 1u);
+
+    saveProjectTo(app, dir.file("p.corvel"));
+    JobConfig saved;
+    EXPECT_TRUE(loadProjectFile(saved, dir.file("p.corvel")).empty());
+    EXPECT_EQ(saved.input, board);
+    // A reimport after the failure reads the loaded board again.
+    app.start(Task::Import, "Reimportando...");
+    settle(app);
+    EXPECT_EQ(errorLines(app), 1u);
 }
 
 TEST(OpenPath, AStructureFileRegeneratesAtOnceOnlyWithAModelAndNoAutomaticRegeneration)
@@ -160,14 +203,21 @@ TEST(OpenPath, BoardsAndProjectsNamingABoardStartAnImport)
     test::TempDir dir;
     const std::string project = dir.file("p.corvel");
     test::writeFile(project, "# Corvel project\ninput = " + dir.file("gone.stl") + "\nstringer = 7\n");
-    for (const std::string& path : {project, dir.file("gone.stl")}) {
+    struct Case {
+        std::string path;
+        std::string input;   // after the failed import
+    } cases[] = {
+        {project, dir.file("gone.stl")},   // a project's board stays named by it
+        {dir.file("gone.stl"), ""},        // a board becomes the input only once loaded
+    };
+    for (const Case& c : cases) {
         App app;
-        app.openPath(path);
-        EXPECT_EQ(app.jobLabel, "Importando tabla...") << path;
+        app.openPath(c.path);
+        EXPECT_EQ(app.jobLabel, "Importando tabla...") << c.path;
         settle(app);
-        // The import fails in its own step; the configuration stays as opened.
-        EXPECT_EQ(errorLines(app), 1u) << path;
-        EXPECT_EQ(app.config.input, dir.file("gone.stl"));
+        // The import fails in its own step.
+        EXPECT_EQ(errorLines(app), 1u) << c.path;
+        EXPECT_EQ(app.config.input, c.input) << c.path;
     }
 }
 
@@ -218,6 +268,62 @@ TEST(SaveFromPanel, AFailedSaveLogsOneErrorAndKeepsTheOldFile)
         EXPECT_EQ(test::readFile(structure), "old structure");
         EXPECT_EQ(errorLines(app), 5u);
     }
+}
+
+TEST(SaveFromPanel, EachFailedSaveLogsTheCauseTheWriterFound)
+{
+    enum class Save { Project, Structure, Settings };
+    struct Case {
+        const char* what;
+        Save save;
+        int injected;          // errno of every write, 0: none
+        bool folderInTheWay;   // a folder where the file goes
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"a full disk under the project", Save::Project, ENOSPC, false, "disco lleno"},
+        {"a project where writing is refused", Save::Project, EACCES, false, "sin permiso"},
+        {"a folder named as the project", Save::Project, 0, true, "es una carpeta"},
+        {"a full disk under the structure", Save::Structure, ENOSPC, false, "disco lleno"},
+        {"a structure where writing is refused", Save::Structure, EPERM, false, "sin permiso"},
+        {"a full disk under the settings", Save::Settings, ENOSPC, false, "disco lleno"},
+        {"a folder named as the settings", Save::Settings, 0, true, "es una carpeta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("target");
+        if (c.folderInTheWay) fs::create_directory(path);
+        App app;
+        if (c.injected) internal::failWritesAfter(0, c.injected);
+        switch (c.save) {
+        case Save::Project: saveProjectTo(app, path); break;
+        case Save::Structure: saveStructureTo(app, path); break;
+        case Save::Settings:
+            app.settingsPath = path;
+            app.saveSettings();
+            break;
+        }
+        internal::failWritesAfter(-1, 0);
+        const char* failed = c.save == Save::Project     ? "No se pudo guardar el proyecto."
+                             : c.save == Save::Structure ? "No se pudo guardar la estructura."
+                                                         : "No se pudieron guardar los ajustes.";
+        ASSERT_EQ(app.logLines.size(), 1u);
+        EXPECT_EQ(app.logLines[0], std::string("Error: ") + failed + " No se puede escribir: " + path + " (" +
+                                       c.cause + ")");
+        EXPECT_EQ(fs::is_directory(path), c.folderInTheWay);
+    }
+}
+
+TEST(SaveFromPanel, AProjectWhosePathsHoldALineFeedSaysSo)
+{
+    test::TempDir dir;
+    App app;
+    app.config.out = "dos\nlineas";
+    saveProjectTo(app, dir.file("p.corvel"));
+    ASSERT_EQ(app.logLines.size(), 1u);
+    EXPECT_EQ(app.logLines[0], "Error: No se pudo guardar el proyecto. No se puede escribir: " + dir.file("p.corvel") +
+                                   " (la ruta de la tabla o de la carpeta de salida tiene un salto de línea)");
 }
 
 TEST(SaveFromPanel, ASavedProjectBecomesTheProjectPath)

@@ -94,55 +94,70 @@ TEST(FinCellEdit, TheFirstEditTurnsTheWholeGeneratedListIntoHandEditedBoxes)
 {
     const auto shown = generatedThruster();
     StructureParams p;
-    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 1, FinCell::X, 300));
+    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 1, FinCell::X, 300).changed);
     ASSERT_EQ(p.customFins.size(), 3u);
     EXPECT_EQ(namesOf(p.customFins), (std::vector<std::string>{"L", "R", "C"}));
     EXPECT_EQ(p.customFins[1].x, 300);
     EXPECT_EQ(p.customFins[0].x, 290);
     EXPECT_EQ(p.customFins[1].cant, -5);
     // From then on the hand-edited list is shown and edited, not the generated one.
-    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 2, FinCell::Toe, 1.5));
+    ASSERT_TRUE(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 2, FinCell::Toe, 1.5).changed);
     EXPECT_EQ(p.customFins[1].x, 300);
     EXPECT_EQ(p.customFins[2].toe, 1.5);
     EXPECT_EQ(shown->structure.finBoxes[1].x, 290);
 }
 
-TEST(FinCellEdit, KeepsTheOldValueWhenTheTypedOneIsNotFiniteOrBeyondTheFinKey)
+TEST(FinCellEdit, AValueBeyondTheFinKeyBecomesTheNearestItTakesWithANote)
 {
     struct Case {
         const char* what;
         FinCell cell;
         double typed;
-        bool taken;
+        bool changed;
+        double stored;   // the cell after the edit
+        size_t notes;
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"x typed as 1e999", FinCell::X, inf, false},
-        {"y not a number", FinCell::Y, std::numeric_limits<double>::quiet_NaN(), false},
-        {"toe minus infinity", FinCell::Toe, -inf, false},
-        {"x beyond any board", FinCell::X, 1e7, false},
-        {"cant beyond what the fin key takes", FinCell::Cant, 60, false},
-        {"a negative y", FinCell::Y, -120, true},
-        {"the largest cant the key takes", FinCell::Cant, -45, true},
-        {"the value it already has", FinCell::X, 290, false},
+        {"x typed as 1e999", FinCell::X, inf, true, 10000, 1},
+        {"y not a number", FinCell::Y, std::numeric_limits<double>::quiet_NaN(), false, -95, 0},
+        {"toe minus infinity", FinCell::Toe, -inf, true, -10000, 1},
+        {"x beyond any board", FinCell::X, 1e7, true, 10000, 1},
+        {"y far beyond any board", FinCell::Y, -99999, true, -10000, 1},
+        {"cant beyond what the fin key takes", FinCell::Cant, 60, true, 45, 1},
+        {"a negative y", FinCell::Y, -120, true, -120, 0},
+        {"the largest cant the key takes", FinCell::Cant, -45, true, -45, 0},
+        {"the value it already has", FinCell::X, 290, false, 290, 0},
     };
     const auto shown = generatedThruster();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StructureParams p;
-        EXPECT_EQ(applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 0, c.cell, c.typed), c.taken);
-        if (c.taken)
-            EXPECT_EQ(finCellValue(p.customFins[0], c.cell), c.typed);
+        const EditOutcome out = applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 0, c.cell, c.typed);
+        EXPECT_EQ(out.changed, c.changed);
+        EXPECT_EQ(out.notes.size(), c.notes);
+        if (c.changed)
+            EXPECT_EQ(finCellValue(p.customFins[0], c.cell), c.stored);
         else
             EXPECT_TRUE(p.customFins.empty());
     }
+}
+
+TEST(FinCellEdit, TheNoteNamesTheBoxAndColumnTheTypedValueAndTheOneKept)
+{
+    const auto shown = generatedThruster();
+    StructureParams p;
+    const EditOutcome out = applyFinCellEdit(p, shownFinBoxes(p, shown.get()), 1, FinCell::Cant, 60);
+    ASSERT_EQ(out.notes.size(), 1u);
+    EXPECT_EQ(out.notes[0].rfind("R cant\xC2\xB0: 60 no se admite, queda 45 (valor fuera de rango para 'fin': ", 0), 0u)
+        << out.notes[0];
 }
 
 TEST(FinCellEdit, HandEditedBoxesSurviveAProjectFileRoundTrip)
 {
     const auto shown = generatedThruster();
     JobConfig c;
-    ASSERT_TRUE(applyFinCellEdit(c.params, shownFinBoxes(c.params, shown.get()), 0, FinCell::Cant, 12.5));
+    ASSERT_TRUE(applyFinCellEdit(c.params, shownFinBoxes(c.params, shown.get()), 0, FinCell::Cant, 12.5).changed);
     const test::TempDir dir;
     ASSERT_TRUE(saveProjectFile(c, dir.file("p.corvel")));
     JobConfig back;
@@ -155,8 +170,8 @@ TEST(FinCellEdit, HandEditedBoxesSurviveAProjectFileRoundTrip)
 TEST(FinCellEdit, ARowOutsideTheShownListChangesNothing)
 {
     StructureParams p;
-    EXPECT_FALSE(applyFinCellEdit(p, {}, 0, FinCell::X, 10));
-    EXPECT_FALSE(applyFinCellEdit(p, {box("a", 1, 1)}, 1, FinCell::X, 10));
+    EXPECT_FALSE(applyFinCellEdit(p, {}, 0, FinCell::X, 10).changed);
+    EXPECT_FALSE(applyFinCellEdit(p, {box("a", 1, 1)}, 1, FinCell::X, 10).changed);
     EXPECT_TRUE(p.customFins.empty());
 }
 

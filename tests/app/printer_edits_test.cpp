@@ -68,53 +68,91 @@ TEST(PrinterModelCombo, ChoosingCustomKeepsTheBedAndChoosingAPresetSetsNameAndBe
     EXPECT_EQ(comboPreview(s.printer.name, printerModelItems()), "Personalizada");
 }
 
-TEST(BedEdit, RaisesToTheLeastSizesNamesTheBedCustomAndKeepsTheOldBedForRefusedValues)
+TEST(BedEdit, RaisesToTheLeastSizesNamesTheBedCustomAndTakesTheNearestSizeTheBedKeyTakes)
 {
     struct Case {
         const char* what;
         std::array<double, 3> typed;
-        bool taken;
+        bool changed;
         std::array<double, 3> bed;   // after the edit
+        size_t notes;
     };
     const Case cases[] = {
-        {"a larger X", {300, 256, 256}, true, {300, 256, 256}},
-        {"X and Y below 50", {20, 49.5, 256}, true, {50, 50, 256}},
-        {"Z below 30", {256, 256, 10}, true, {256, 256, 30}},
-        {"a negative size", {-400, 256, 256}, true, {50, 256, 256}},
-        {"a fractional size kept exactly", {256.25, 256, 256}, true, {256.25, 256, 256}},
-        {"infinity typed as 1e999", {inf, 256, 256}, false, {256, 256, 256}},
-        {"minus infinity", {256, -inf, 256}, false, {256, 256, 256}},
-        {"not a number", {256, 256, nan}, false, {256, 256, 256}},
-        {"beyond what the bed key takes", {20000, 256, 256}, false, {256, 256, 256}},
+        {"a larger X", {300, 256, 256}, true, {300, 256, 256}, 0},
+        {"X and Y below 50", {20, 49.5, 256}, true, {50, 50, 256}, 0},
+        {"Z below 30", {256, 256, 10}, true, {256, 256, 30}, 0},
+        {"a negative size", {-400, 256, 256}, true, {50, 256, 256}, 0},
+        {"a fractional size kept exactly", {256.25, 256, 256}, true, {256.25, 256, 256}, 0},
+        {"beyond what the bed key takes", {20000, 256, 256}, true, {10000, 256, 256}, 1},
+        {"infinity typed as 1e999", {inf, 256, 256}, true, {10000, 256, 256}, 1},
+        {"minus infinity", {256, -inf, 256}, true, {256, 50, 256}, 0},
+        {"not a number", {256, 256, nan}, false, {256, 256, 256}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SplitParams s = presetPrinter("bambu_x1");
-        EXPECT_EQ(applyBedEdit(s, c.typed), c.taken);
-        EXPECT_EQ(s.printer.name, c.taken ? "custom" : "bambu_x1");
+        const EditOutcome out = applyBedEdit(s, c.typed);
+        EXPECT_EQ(out.changed, c.changed);
+        EXPECT_EQ(out.notes.size(), c.notes);
+        EXPECT_EQ(s.printer.name, c.changed ? "custom" : "bambu_x1");
         EXPECT_EQ(s.printer.bedX, c.bed[0]);
         EXPECT_EQ(s.printer.bedY, c.bed[1]);
         EXPECT_EQ(s.printer.bedZ, c.bed[2]);
+        EXPECT_EQ(s.margin, 3);
     }
 }
 
-TEST(BedEdit, RefusesABedTheMarginWouldLeaveNoRoomOnAsTheBedKeyDoes)
+TEST(BedEdit, ANoteSaysWhatWasTypedWhatStaysAndWhy)
 {
-    SplitParams s;
-    s.margin = 30;
-    EXPECT_FALSE(applyBedEdit(s, {50, 256, 256}));
-    EXPECT_EQ(s.printer.bedX, 256);
-    JobConfig c;
-    c.split = s;
-    EXPECT_FALSE(setConfigValue(c, "bed", "50x256x256").empty());
+    SplitParams s = presetPrinter("bambu_x1");
+    const EditOutcome out = applyBedEdit(s, {20000, 256, 256});
+    ASSERT_EQ(out.notes.size(), 1u);
+    EXPECT_EQ(out.notes[0], "Cama X·Y·Z (mm): 20000x256x256 no se admite, queda 10000x256x256 (valor fuera de rango "
+                            "para 'bed': 20000x256x256 (cada medida mayor que 0 y hasta 10000))");
+}
+
+TEST(BedEdit, ABedTooSmallForTheMarginLowersTheMarginToTheLargestThatLeavesRoom)
+{
+    struct Case {
+        const char* what;
+        std::array<double, 3> typed;
+        std::array<double, 3> bed;
+        double margin;
+    };
+    const Case cases[] = {
+        {"X typed below the least side", {20, 256, 256}, {50, 256, 256}, 20},
+        {"the least bed in every side", {0, 0, 0}, {50, 50, 30}, 20},
+        {"a bed that leaves room for part of the margin", {64, 256, 256}, {64, 256, 256}, 27},
+        {"Z alone too low", {256, 256, 35}, {256, 256, 35}, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SplitParams s = presetPrinter("bambu_x1");
+        s.margin = 30;
+        const EditOutcome out = applyBedEdit(s, c.typed);
+        EXPECT_TRUE(out.changed);
+        EXPECT_EQ(s.printer.name, "custom");
+        EXPECT_EQ(s.printer.bedX, c.bed[0]);
+        EXPECT_EQ(s.printer.bedY, c.bed[1]);
+        EXPECT_EQ(s.printer.bedZ, c.bed[2]);
+        EXPECT_EQ(s.margin, c.margin);
+        ASSERT_EQ(out.notes.size(), 1u);
+        EXPECT_EQ(out.notes[0].rfind("Margen cama (mm): 30 no se admite, queda ", 0), 0u) << out.notes[0];
+        // What the panel leaves is what the keys take: a saved project reads back the same.
+        JobConfig c2;
+        EXPECT_EQ(setConfigValue(c2, "bed", bedValueText(s.printer.bedX, s.printer.bedY, s.printer.bedZ,
+                                                         formatNumberExact)), "");
+        EXPECT_EQ(setConfigValue(c2, "margin", formatNumberExact(s.margin)), "");
+    }
 }
 
 TEST(BedEdit, AnUnchangedCustomBedIsNoEdit)
 {
     SplitParams s;
     ASSERT_EQ(s.printer.name, "custom");
-    EXPECT_FALSE(applyBedEdit(s, {s.printer.bedX, s.printer.bedY, s.printer.bedZ}));
-    EXPECT_FALSE(applyBedEdit(s, {40, 40, 20}) && applyBedEdit(s, {45, 45, 25}));
+    EXPECT_FALSE(applyBedEdit(s, {s.printer.bedX, s.printer.bedY, s.printer.bedZ}).changed);
+    EXPECT_TRUE(applyBedEdit(s, {40, 40, 20}).changed);
+    EXPECT_FALSE(applyBedEdit(s, {45, 45, 25}).changed);
     EXPECT_EQ(s.printer.bedX, 50);
     EXPECT_EQ(s.printer.bedZ, 30);
 }
@@ -165,29 +203,34 @@ TEST(GenerateButton, PressingItClearsTheChangedParametersMark)
     EXPECT_FALSE(app.dirty);
 }
 
-TEST(MarginEdit, ClampsToTheDragRangeAndRefusesAMarginThatLeavesTheBedNoRoom)
+TEST(MarginEdit, ClampsToTheDragRangeAndTakesTheLargestMarginThatLeavesTheBedRoom)
 {
     struct Case {
         const char* what;
         std::array<double, 3> bed;
         double typed;
-        bool taken;
+        bool changed;
         double margin;   // after the edit
+        size_t notes;
     };
     const Case cases[] = {
-        {"a margin within the range", {256, 256, 256}, 12, true, 12},
-        {"typed above the range", {256, 256, 256}, 75, true, 30},
-        {"typed below the range", {256, 256, 256}, -4, true, 0},
-        {"not a number", {256, 256, 256}, std::numeric_limits<double>::quiet_NaN(), false, 3},
-        {"the same margin", {256, 256, 256}, 3, false, 3},
-        {"leaving less than 10 mm across a small bed", {50, 50, 50}, 25, false, 3},
-        {"leaving exactly 10 mm across a small bed", {50, 50, 50}, 20, true, 20},
+        {"a margin within the range", {256, 256, 256}, 12, true, 12, 0},
+        {"typed above the range", {256, 256, 256}, 75, true, 30, 0},
+        {"typed below the range", {256, 256, 256}, -4, true, 0, 0},
+        {"not a number", {256, 256, 256}, std::numeric_limits<double>::quiet_NaN(), false, 3, 0},
+        {"the same margin", {256, 256, 256}, 3, false, 3, 0},
+        {"leaving less than 10 mm across a small bed", {50, 50, 50}, 25, true, 20, 1},
+        {"leaving less than 10 mm across a narrow bed", {50, 256, 256}, 25, true, 20, 1},
+        {"leaving exactly 10 mm across a small bed", {50, 50, 50}, 20, true, 20, 0},
+        {"leaving less than 10 mm of height", {256, 256, 30}, 29.5, true, 20, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SplitParams s;
         s.printer = {"custom", c.bed[0], c.bed[1], c.bed[2]};
-        EXPECT_EQ(applyMarginEdit(s, c.typed), c.taken);
+        const EditOutcome out = applyMarginEdit(s, c.typed);
+        EXPECT_EQ(out.changed, c.changed);
         EXPECT_EQ(s.margin, c.margin);
+        EXPECT_EQ(out.notes.size(), c.notes);
     }
 }

@@ -190,6 +190,9 @@ const char* const expectedKeys[] = {
     "Esta versión de Corvel Studio ha dejado de funcionar. Descarga la versión nueva en la web.",
     "Ir a la web",
     "Cerrar el programa",
+    "%s: %s no se admite, queda %s (%s)",
+    "%s: \"%s\" no es un número, queda %s",
+    "No se pudieron guardar los ajustes.",
 };
 
 class Language : public ::testing::Test {
@@ -254,8 +257,8 @@ TEST_F(Language, SpanishNeverBuildsTheTable)
 TEST(TranslationTable, HoldsExactlyTheKeysInOrder)
 {
     auto rows = translationRows();
-    ASSERT_EQ(rows.size(), 174u);
-    ASSERT_EQ(std::size(expectedKeys), 174u);
+    ASSERT_EQ(rows.size(), 177u);
+    ASSERT_EQ(std::size(expectedKeys), 177u);
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_STREQ(rows[i].es, expectedKeys[i]) << "row " << i;
     std::set<std::string_view> unique;
