@@ -128,7 +128,9 @@ void App::drawCreditsPanel()
     } else if (status == UpToDate) {
         wrappedText(translate("Tienes la última versión."), upToDateColour);
     } else if (status == NewerAvailable) {
-        const std::string line = std::string(translate("Hay una versión nueva:")) + " " + version;
+        // Outside text of any length: at most a line's width of it.
+        const std::string line = std::string(translate("Hay una versión nueva:")) + " " +
+                                 elidedText(version, ImGui::GetContentRegionAvail().x);
         wrappedText(line.c_str(), newerColour);
         if (!url.empty()) {
             sameLineIfFits(translate("Descargar"));

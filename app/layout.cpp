@@ -97,6 +97,10 @@ void endPanel()
         ImGui::End();
         return;
     }
+    // The body has no padding: without the usual item gap under the last
+    // line, a body scrolled to its end clips what hangs below that line's
+    // box, such as underscores.
+    ImGui::Dummy(ImVec2(0, 0));
     ImGui::EndChild();
     ImGui::EndTabItem();
     ImGui::EndTabBar();

@@ -37,9 +37,18 @@ void drawUpdateNotice(const App& app)
         notice = pickLocalized(state.notice);
     }
     if (state.status.load() == NewerAvailable && (app.notifyUpdates || app.manualCheck)) {
-        ImGui::TextColored(noticeColour, "%s %s", translate("Nueva versión disponible:"), version.c_str());
+        // The version is outside text of any length: it is cut short so that the button stays in reach.
+        const char* button = translate("Ver");
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float room = ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(button).x -
+                           2 * style.FramePadding.x - style.ItemSpacing.x;
+        const std::string line =
+            elidedText(std::string(translate("Nueva versión disponible:")) + " " + version, room);
+        ImGui::PushStyleColor(ImGuiCol_Text, noticeColour);
+        ImGui::TextUnformatted(line.c_str());
+        ImGui::PopStyleColor();
         ImGui::SameLine();
-        if (ImGui::SmallButton(translate("Ver"))) bringPanelToFront("###credits");
+        if (ImGui::SmallButton(button)) bringPanelToFront("###credits");
     }
     if (!notice.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, noticeColour);

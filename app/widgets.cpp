@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/edit_limits.h"
+#include "app/elide_text.h"
 #include "app/translate.h"
 #include "app/widgets_internal.h"
 #include "jobs/config_keys.h"
@@ -71,6 +72,11 @@ ButtonPairLayout buttonPairLayout(const char* labelA, const char* labelB)
     const float half = (full - style.ItemSpacing.x) / 2;
     const float needed = std::max(ImGui::CalcTextSize(labelA).x, ImGui::CalcTextSize(labelB).x) + 2 * style.FramePadding.x;
     return needed <= half ? ButtonPairLayout{half, true} : ButtonPairLayout{full, false};
+}
+
+std::string elidedText(std::string_view text, float width)
+{
+    return elideToWidth(text, width, [](std::string_view s) { return ImGui::CalcTextSize(s.data(), s.data() + s.size()).x; });
 }
 
 void sectionHeading(const char* spanishTitle)

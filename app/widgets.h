@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,9 @@ ButtonPairLayout buttonPairLayout(const char* labelA, const char* labelB);
 // "Corvel Studio" in the heading font, "Corvel" in the brand's colour;
 // `version`, when given, follows "Studio".
 void brandTitle(const char* version = nullptr);
+
+// `text` elided to `width` pixels in the current font (see elideToWidth).
+std::string elidedText(std::string_view text, float width);
 
 // A small space, then a separator line carrying the translated title.
 void sectionHeading(const char* spanishTitle);

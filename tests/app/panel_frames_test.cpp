@@ -14,6 +14,7 @@
 #include "app/layout.h"
 #include "app/translate.h"
 #include "support/headless_interface.h"
+#include "support/panel_overflow.h"
 
 using namespace cvl;
 
@@ -164,4 +165,27 @@ TEST_F(PanelFrame, DrawingThePanelsIsNoParameterEdit)
     EXPECT_EQ(app.config.split.density, 1.25);
     EXPECT_TRUE(app.config.params.customFins.empty());
     EXPECT_EQ(app.selected, -1);
+}
+
+TEST_F(PanelFrame, AVeryLongVersionTextLeavesTheButtonsAfterItInsideThePanel)
+{
+    const char* const area[] = {"##area_left_top"};
+    for (int lang = 0; lang < 4; ++lang) {
+        SCOPED_TRACE(uiLanguages[lang].code);
+        uiLanguage() = lang;
+        App app;
+        app.update->status = NewerAvailable;
+        app.update->version = "2.0.0-" + std::string(400, 'x');
+        app.update->url = "https://example.com/descarga";
+        for (const char* panel : {"###project", "###credits"}) {
+            bringPanelToFront(panel);
+            for (int i = 0; i < 3; ++i)
+                frame([&] {
+                    app.drawProjectPanel();
+                    app.drawCreditsPanel();
+                });
+            EXPECT_TRUE(test::overflowingWindows(area).empty())
+                << panel << ": " << ::testing::PrintToString(test::overflowingWindows(area));
+        }
+    }
 }
