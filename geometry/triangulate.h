@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace cvl {
+#include "geometry/point2.h"
 
-struct Point2 {
-    double x = 0, y = 0;
-};
+namespace cvl {
 
 // rings[0] is the outer ring, the rest are holes. Returns index triples into
 // the rings' points taken one after another (outer ring first); an input that

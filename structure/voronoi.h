@@ -7,13 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "geometry/point2.h"
 #include "geometry/records.h"
 
 namespace cvl {
-
-struct Point2 {
-    double x = 0, y = 0;
-};
 
 using Polygon2 = std::vector<Point2>;
 
