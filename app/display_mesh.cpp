@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 
+#include "geometry/vec3_math.h"
+
 namespace cvl {
 
 namespace {
@@ -20,15 +22,6 @@ uint64_t fnv1a(int64_t value)
     }
     return h;
 }
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 Vec3 unit(const Vec3& v)
 {
@@ -107,7 +100,7 @@ DisplayMesh displayMesh(const Mesh& mesh)
     for (size_t t = 0; t < nt; ++t) {
         if (!indicesValid(tris[t], nv)) continue;
         const Vec3& a = mesh.vertices[tris[t][0]];
-        face[t] = cross(sub(mesh.vertices[tris[t][1]], a), sub(mesh.vertices[tris[t][2]], a));
+        face[t] = cross(mesh.vertices[tris[t][1]] - a, mesh.vertices[tris[t][2]] - a);
         dir[t] = unit(face[t]);
     }
 

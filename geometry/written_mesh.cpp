@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "geometry/mesh_ops.h"
+#include "geometry/vec3_math.h"
 
 namespace cvl {
 namespace {
@@ -39,14 +40,6 @@ constexpr double kTurn = 6.283185307179586;
 // A fan of flat triangles unzips one triangle per pass.
 constexpr int kMaxFlipPasses = 1000;
 
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(double s, const Vec3& a) { return {s * a.x, s * a.y, s * a.z}; }
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool lessXyz(const Vec3& a, const Vec3& b)
 {
