@@ -679,7 +679,7 @@ constexpr double kCutterTwist = 1e-6, kCutterJitter = 1e-7;
 
 } // namespace
 
-Solid solidCylinder(double height, double radius, int segments, bool center)
+Solid solidCylinder(double radius, double height, int segments, bool center)
 {
     if (!(height > 0) || !(radius > 0))
         return {};
@@ -1019,7 +1019,7 @@ Solid boxBetween(double x0, double y0, double z0, double x1, double y1, double z
 
 Solid makeCylinder(double radius, double height, int segments)
 {
-    return solidCylinder(height, radius, segments, true);
+    return solidCylinder(radius, height, segments, true);
 }
 
 Solid placeSolid(const Solid& solid, double x, double y, double z, double degZ, double degX)

@@ -39,7 +39,7 @@ void solidBounds(const Solid& solid, Vec3& min, Vec3& max);
 Solid solidCube(const Vec3& size, bool center);
 // Axis z, from 0 to height (centred: -height/2 to height/2); the ring starts
 // at angle 0 on +x. Fewer than 3 segments are taken as 3.
-Solid solidCylinder(double height, double radius, int segments, bool center);
+Solid solidCylinder(double radius, double height, int segments, bool center);
 // Convex hull of every vertex of the solids; flat or empty input gives the empty solid.
 Solid solidHull(const std::vector<Solid>& solids);
 // Plan-view regions in micrometres (even-odd nesting) raised from z = 0 to height.

@@ -94,7 +94,7 @@ TEST(Solid, Primitives)
 
     expectSolid(solidCube({2, 4, 6}, true), 48);
     expectBounds(solidCube({2, 4, 6}, true), {-1, -2, -3}, {1, 2, 3});
-    expectBounds(solidCylinder(4, 1, 4, false), {-1, -1, 0}, {1, 1, 4});
+    expectBounds(solidCylinder(1, 4, 4, false), {-1, -1, 0}, {1, 1, 4});
 
     EXPECT_TRUE(isEmpty(boxBetween(0, 0, 0, 0, 1, 1)));
     EXPECT_TRUE(isEmpty(makeCylinder(0, 1, 32)));
