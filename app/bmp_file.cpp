@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "geometry/atomic_file.h"
 
 namespace cvl {
 
@@ -60,11 +63,8 @@ std::vector<uint8_t> bmpFileBytes(int width, int height, const std::vector<uint8
 
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return tryReplaceFile(path, text).empty();
 }
 
 std::string frameFileName(const std::string& shotPath, int frame, int frameCount)

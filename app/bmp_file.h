@@ -18,8 +18,8 @@ size_t bmpStride(int width);
 // row first, with no padding (as OpenGL reads them at pack alignment 1).
 std::vector<uint8_t> bmpFileBytes(int width, int height, const std::vector<uint8_t>& bgrRows);
 
-// Writes `bytes` to the file at `path` (UTF-8); false when the file cannot be
-// created or not written completely.
+// Replaces the file at `path` (UTF-8) whole with `bytes` (see atomic_file.h);
+// false when it cannot be written completely, and the old file stays.
 bool writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // The file of frame `frame`: the shot path itself for a single frame; else

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "geometry/atomic_file.h"
 #include "geometry/polygons.h"
-#include "jobs/text_file.h"
 
 namespace cvl {
 
@@ -91,7 +91,7 @@ std::string svgText(const Board& board, const Structure& structure, const SplitR
 void writeSvg(const std::string& path, const Board& board, const Structure& structure,
               const SplitResult& split)
 {
-    writeTextFile(path, svgText(board, structure, split));
+    replaceFile(path, svgText(board, structure, split));
 }
 
 } // namespace cvl
