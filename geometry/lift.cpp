@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "geometry/debug_output.h"
 #include "geometry/extrude_plan.h"
 
 namespace cvl {
@@ -619,7 +620,7 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
         }
     }
 
-    const bool debug = std::getenv("CVL_DBG") != nullptr;
+    const bool debug = debugOutput();
     std::vector<EdgeUse> list;
     for (const EdgeUses& u : uses) {
         if (u.count == 1) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "geometry/debug_output.h"
 #include "geometry/extrude_plan.h"
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
@@ -628,7 +629,7 @@ std::vector<Paths64> railBandRings(const Paths64& outline, const std::vector<dou
             rings.resize(i + 1);
             break;
         }
-    if (const char* path = std::getenv("CVL_DBG_RINGS"))
+    if (const char* path = debugRingsPath())
         writeRingFile(path, rings);
     return rings;
 }
@@ -667,7 +668,7 @@ PlanarTriangulation planRailBand(const std::vector<Paths64>& rings, const std::v
     PlanarTriangulation plan;
     if (rings.size() < 2)
         return plan;
-    const bool debug = std::getenv("CVL_DBG") != nullptr;
+    const bool debug = debugOutput();
     const size_t strips = rings.size() - 1;
     std::vector<TriangleList> lists(strips);
     std::vector<std::string> logs(strips);
@@ -706,7 +707,7 @@ Mesh meshRailBand(const Paths64& outline, double width, const HeightFn& bottom, 
         return {};
     const std::vector<double> offsets = railBandOffsets(width);
     const std::vector<Paths64> rings = railBandRings(outline, offsets);
-    const bool debug = std::getenv("CVL_DBG") != nullptr;
+    const bool debug = debugOutput();
 
     PlanarTriangulation plan = planRailBand(rings, offsets);
     if (debug)

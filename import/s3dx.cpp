@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "geometry/debug_output.h"
 #include "geometry/extrude.h"
 #include "geometry/filled_band.h"
 #include "geometry/mesh_ops.h"
@@ -33,7 +34,7 @@ constexpr double kBodyInset = 29.7;    // mm, overlaps the band by 0.3 mm
 
 void debugTimer(Clock::time_point start, const char* label)
 {
-    if (!std::getenv("CVL_DBG"))
+    if (!debugOutput())
         return;
     double s = std::chrono::duration<double>(Clock::now() - start).count();
     std::fprintf(stderr, "  s3dx %s: %.2fs\n", label, s);
@@ -89,7 +90,7 @@ std::vector<Tri> importS3dx(const std::string& path, S3dxInfo& info)
     const bool closed = !board.triangles.empty() && countBadEdges(board) == 0;
 
     Mesh band, body;
-    const char* railFile = std::getenv("CVL_DBG_RAIL");
+    const char* railFile = debugRailPath();
     if (railFile || !closed) {
         band = meshRailBand(region, kRailBand, bottom, top);
         body = extrudeRegion(offsetPaths(region, -kBodyInset, true), bottom, top, kBodyCell, kMinGap,

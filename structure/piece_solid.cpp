@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "geometry/debug_output.h"
 #include "geometry/extrude.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/parallel_for.h"
@@ -244,7 +245,7 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
     }
     if (structure.railFailed)
         warnings.push_back("El canto liso no se pudo construir en esta tabla: se ha hecho por baldosas (menos suave).");
-    if (std::getenv("CVL_DBG"))
+    if (debugOutput())
         std::fprintf(stderr, "railMesh: faces %zu badEdges %zu manifold-status %d\n",
                      rail.triangles.size(), size_t(countBadEdges(rail)), int(solidStatus(rail)));
 
@@ -567,7 +568,7 @@ PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges,
         // closing and opening them by a few micrometres mends it.
         if (tryAll(opened(offsetPaths(offsetPaths(cleanWalls, kMendMm, true), -kMendMm, true), kMendMm)))
             return m;
-        if (std::getenv("CVL_DBG"))
+        if (debugOutput())
             std::fprintf(stderr, "piece extrusion not closed: walls and flanges as separate solids\n");
         // Solids on the skins would meet face to face in a union.
         if (onSkins)
