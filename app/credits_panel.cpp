@@ -6,32 +6,13 @@
 #include "app/app.h"
 #include "app/dialogs.h"
 #include "app/layout.h"
+#include "app/third_party.h"
 #include "app/translate.h"
 #include "app/widgets.h"
 
 namespace cvl {
 
 namespace {
-
-struct LibraryLicence {
-    const char* name;
-    const char* licence;
-};
-
-// What the program links, with the licences of the packages it is built from.
-constexpr LibraryLicence libraries[] = {
-    {"Clipper 6", "Boost 1.0"},
-    {"CGAL", "GPL 3.0+ / LGPL 3.0+"},
-    {"GMP", "LGPL 3.0+ / GPL 2.0+"},
-    {"MPFR", "LGPL 3.0+"},
-    {"Boost", "Boost 1.0"},
-    {"Dear ImGui", "MIT"},
-    {"GLFW", "zlib"},
-    {"libcurl", "curl (MIT)"},
-    {"FreeType", "FreeType (FTL)"},
-    {"stb", "MIT / Public domain"},
-    {"DejaVu fonts", "Bitstream Vera"},
-};
 
 constexpr const char* author = "Corvel Studio";
 const ImVec4 upToDateColour{0.45f, 0.85f, 0.55f, 1};
@@ -84,13 +65,16 @@ void drawTitle()
 void drawLibraries()
 {
     sectionHeading("Programas y librerías de terceros");
-    if (ImGui::BeginTable("libs", 2, ImGuiTableFlags_SizingStretchProp)) {
-        for (const LibraryLicence& lib : libraries) {
+    if (ImGui::BeginTable("libs", 2)) {
+        // The names are short and whole; a long licence wraps in the rest.
+        ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
+        ImGui::TableSetupColumn("licence", ImGuiTableColumnFlags_WidthStretch);
+        for (const ThirdPartyPart& part : thirdPartyParts) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(lib.name);
+            ImGui::TextUnformatted(part.name);
             ImGui::TableNextColumn();
-            greyText(lib.licence);
+            wrappedText(translate(part.licence), greyColour());
         }
         ImGui::EndTable();
     }

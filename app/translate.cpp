@@ -159,6 +159,7 @@ constexpr TranslationRow rows[] = {
     {"Versión", {"Version", "Versão", "Version"}},
     {"Creado por", {"Created by", "Criado por", "Créé par"}},
     {"Actualizaciones", {"Updates", "Atualizações", "Mises à jour"}},
+    {"GPL 3.0+ con excepción de runtime", {"GPL 3.0+ with runtime exception", "GPL 3.0+ com exceção de runtime", "GPL 3.0+ avec exception de runtime"}},
     {"Buscar actualizaciones", {"Check for updates", "Procurar atualizações", "Rechercher des mises à jour"}},
     {"Buscando actualizaciones...", {"Checking for updates...", "Procurando atualizações...", "Recherche de mises à jour..."}},
     {"Tienes la última versión.", {"You have the latest version.", "Você tem a versão mais recente.", "Vous avez la dernière version."}},

@@ -164,6 +164,7 @@ const char* const expectedKeys[] = {
     "Versión",
     "Creado por",
     "Actualizaciones",
+    "GPL 3.0+ con excepción de runtime",
     "Buscar actualizaciones",
     "Buscando actualizaciones...",
     "Tienes la última versión.",
@@ -257,8 +258,8 @@ TEST_F(Language, SpanishNeverBuildsTheTable)
 TEST(TranslationTable, HoldsExactlyTheKeysInOrder)
 {
     auto rows = translationRows();
-    ASSERT_EQ(rows.size(), 177u);
-    ASSERT_EQ(std::size(expectedKeys), 177u);
+    ASSERT_EQ(rows.size(), 178u);
+    ASSERT_EQ(std::size(expectedKeys), 178u);
     for (size_t i = 0; i < rows.size(); ++i)
         EXPECT_STREQ(rows[i].es, expectedKeys[i]) << "row " << i;
     std::set<std::string_view> unique;
