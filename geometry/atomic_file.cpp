@@ -20,8 +20,15 @@ namespace {
 // replace the node itself.
 constexpr int kNotRegular = -1;
 
-std::atomic<long long> bytesBeforeFailure{-1};
-std::atomic<int> injectedError{0};
+// The test seam's failure: bytes still to write before every write fails.
+struct WriteFault {
+    std::atomic<long long> left{0};
+    std::atomic<int> error{0};
+};
+WriteFault writeFault;
+// Points at writeFault while a failure is asked for: the one thing an
+// ordinary write reads of the seam.
+std::atomic<WriteFault*> activeFault{nullptr};
 
 std::string failure(const std::filesystem::path& target, int error)
 {
@@ -31,11 +38,13 @@ std::string failure(const std::filesystem::path& target, int error)
 // Short writes are retried; the first real failure gives its errno.
 int writeAll(int fd, std::string_view data)
 {
+    WriteFault* fault = activeFault.load(std::memory_order_acquire);
     while (!data.empty()) {
         size_t chunk = data.size();
-        if (long long left = bytesBeforeFailure.load(); left >= 0) {
+        if (fault) {
+            const long long left = fault->left.load();
             if (left == 0)
-                return injectedError.load();
+                return fault->error.load();
             chunk = std::min<size_t>(chunk, size_t(left));
         }
         ssize_t n = ::write(fd, data.data(), chunk);
@@ -45,8 +54,8 @@ int writeAll(int fd, std::string_view data)
             return errno;
         if (n == 0)
             return EIO;
-        if (bytesBeforeFailure.load() >= 0)
-            bytesBeforeFailure -= n;
+        if (fault)
+            fault->left -= n;
         data.remove_prefix(size_t(n));
     }
     return 0;
@@ -127,8 +136,13 @@ namespace internal {
 
 void failWritesAfter(long long bytes, int error)
 {
-    injectedError = error;
-    bytesBeforeFailure = bytes;
+    if (bytes < 0) {
+        activeFault.store(nullptr, std::memory_order_release);
+        return;
+    }
+    writeFault.error = error;
+    writeFault.left = bytes;
+    activeFault.store(&writeFault, std::memory_order_release);
 }
 
 } // namespace internal
