@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,10 @@
 
 namespace cvl {
 
-namespace internal {
-std::function<std::thread(std::function<void()>)> startJobThread = [](std::function<void()> body) {
-    return std::thread(std::move(body));
-};
-std::function<void(Task)> beforeJobSteps;
-} // namespace internal
-
 namespace {
+
+// The test seam: the one thing a job of the program reads of it.
+std::atomic<const internal::JobRunnerHooks*> jobRunnerHooks{nullptr};
 
 // Every log line is also written to standard error when CVL_LOG_STDERR=1.
 bool logToStderr()
@@ -38,6 +35,13 @@ bool logToStderr()
 }
 
 } // namespace
+
+namespace internal {
+void setJobRunnerHooks(const JobRunnerHooks* hooks)
+{
+    jobRunnerHooks.store(hooks);
+}
+} // namespace internal
 
 void App::start(Task task, const std::string& label)
 {
@@ -66,7 +70,9 @@ void App::startJob(Task task, const std::string& label, const std::string& newBo
         data.config.params.customFins.clear();
     }
     try {
-        jobThread = internal::startJobThread([this, data = std::move(data)]() mutable { runJob(std::move(data)); });
+        auto body = [this, data = std::move(data)]() mutable { runJob(std::move(data)); };
+        const internal::JobRunnerHooks* hooks = jobRunnerHooks.load();
+        jobThread = hooks && hooks->startJobThread ? hooks->startJobThread(std::move(body)) : std::thread(std::move(body));
     } catch (const std::system_error& e) {
         log(std::string("Error: No se pudo iniciar el trabajo: ") + e.what());
         ++jobFailures;
@@ -82,7 +88,8 @@ void App::runJob(JobData data)
         ++jobFailures;
     };
     try {
-        if (internal::beforeJobSteps) internal::beforeJobSteps(data.task);
+        if (const internal::JobRunnerHooks* hooks = jobRunnerHooks.load(); hooks && hooks->beforeJobSteps)
+            hooks->beforeJobSteps(data.task);
         if (data.task == Task::Export) {
             if (!data.captured) throw std::runtime_error("No hay piezas que exportar.");
             exportStep(data.config, *data.captured, data.exportFolder, sink);

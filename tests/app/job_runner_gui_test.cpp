@@ -45,11 +45,11 @@ protected:
         writeStl(board, fixtures::parametricBoard(20, 16, false, 600, 260, 40), "test board");
         app.config.input = board;
         app.config.params.patternParams.pattern = "none";
+        internal::setJobRunnerHooks(&hooks);
     }
     void TearDown() override
     {
-        internal::beforeJobSteps = nullptr;
-        internal::startJobThread = [](std::function<void()> body) { return std::thread(std::move(body)); };
+        internal::setJobRunnerHooks(nullptr);
     }
 
     // Waits for the running job (as frames would) without taking its result.
@@ -80,6 +80,7 @@ protected:
     static GLFWwindow* window;
     test::TempDir dir;
     std::string board;
+    internal::JobRunnerHooks hooks;
     App app;
 };
 
@@ -178,7 +179,7 @@ TEST_F(JobRunner, AResultReplacedByStartLivesUntilTheNextFrameTakesResults)
 
 TEST_F(JobRunner, AFailureOutsideTheStandardExceptionsIsOneErrorLine)
 {
-    internal::beforeJobSteps = [](Task) { throw 42; };
+    hooks.beforeJobSteps = [](Task) { throw 42; };
     run(Task::Import);
     EXPECT_EQ(linesStartingWith("Error: "), 1u);
     EXPECT_EQ(app.jobFailures, 1u);
@@ -188,7 +189,7 @@ TEST_F(JobRunner, AFailureOutsideTheStandardExceptionsIsOneErrorLine)
 
 TEST_F(JobRunner, AThreadThatCannotStartIsOneErrorLineAndClearsBusy)
 {
-    internal::startJobThread = [](std::function<void()>) -> std::thread {
+    hooks.startJobThread = [](std::function<void()>) -> std::thread {
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     };
     app.start(Task::Import, "importar");

@@ -156,11 +156,13 @@ TEST_F(UpdateInProgram, AJobStartedUnderTheBlockRunsToItsEndBehindTheModal)
     // The job waits until the modal has been drawn with the busy overlay over
     // the view: both windows in one frame.
     std::atomic<bool> modalWhileBusy{false};
-    internal::beforeJobSteps = [&](Task) {
+    internal::JobRunnerHooks jobHooks;
+    jobHooks.beforeJobSteps = [&](Task) {
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (!modalWhileBusy && Clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
+    internal::setJobRunnerHooks(&jobHooks);
     bool loaded = false;
     const auto deadline = Clock::now() + std::chrono::seconds(120);
     ProgramHooks hooks;
@@ -170,7 +172,7 @@ TEST_F(UpdateInProgram, AJobStartedUnderTheBlockRunsToItsEndBehindTheModal)
         if ((loaded && !app.busy) || Clock::now() > deadline) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
     };
     EXPECT_EQ(runProgram({"--open", board}, hooks), 0);
-    internal::beforeJobSteps = nullptr;
+    internal::setJobRunnerHooks(nullptr);
     EXPECT_TRUE(modalWhileBusy);
     EXPECT_TRUE(loaded);
 }
