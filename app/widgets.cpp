@@ -11,6 +11,7 @@
 #include <imgui_internal.h>
 
 #include "app/app.h"
+#include "app/combo_width.h"
 #include "app/edit_limits.h"
 #include "app/elide_text.h"
 #include "app/translate.h"
@@ -45,11 +46,36 @@ std::string comboPreview(const std::string& key, const std::vector<ComboItem>& i
     return *shown;
 }
 
+namespace {
+
+// Places the next combo for its widest text (the items and the preview) and
+// returns the label to begin it with: hidden when the label went above it.
+std::string placeCombo(const char* label, const std::string& preview, const std::vector<ComboItem>& items)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float widest = ImGui::CalcTextSize(preview.c_str()).x;
+    for (const auto& item : items) widest = std::max(widest, ImGui::CalcTextSize(item.second.c_str()).x);
+    const float shownLabel = ImGui::CalcTextSize(label, nullptr, true).x;
+    const ComboPlace place =
+        comboPlace(widest + 2 * style.FramePadding.x + ImGui::GetFrameHeight(), ImGui::CalcItemWidth(),
+                   ImGui::GetContentRegionAvail().x, shownLabel > 0 ? shownLabel + style.ItemInnerSpacing.x : 0);
+    std::string begun = label;
+    if (place.labelAbove) {
+        ImGui::TextUnformatted(label, ImGui::FindRenderedTextEnd(label));
+        begun.insert(0, "##");
+    }
+    ImGui::SetNextItemWidth(place.width);
+    return begun;
+}
+
+} // namespace
+
 bool keyCombo(const char* label, std::string& key, const std::vector<ComboItem>& items)
 {
     bool changed = false;
     const std::string preview = comboPreview(key, items);
-    if (ImGui::BeginCombo(label, preview.c_str())) {
+    const std::string shownLabel = placeCombo(label, preview, items);
+    if (ImGui::BeginCombo(shownLabel.c_str(), preview.c_str())) {
         for (size_t i = 0; i < items.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             const bool current = items[i].first == key;
