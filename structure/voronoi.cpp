@@ -1,4 +1,5 @@
 #include "structure/voronoi.h"
+#include "structure/voronoi_internal.h"
 
 #include <algorithm>
 #include <cmath>

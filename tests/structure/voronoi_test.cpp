@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "geometry/polygons.h"
-#include "structure/voronoi.h"
+#include "structure/voronoi_internal.h"
 
 using namespace cvl;
 
