@@ -1,4 +1,5 @@
 #include "jobs/config_keys.h"
+#include "jobs/config_keys_internal.h"
 
 #include <algorithm>
 #include <charconv>

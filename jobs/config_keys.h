@@ -41,8 +41,7 @@ std::string usableBedMessage(const std::string& key, const std::string& value, c
 void visitStructureKeys(const JobConfig& config,
                         const std::function<void(const char* key, const std::string& value)>& visit);
 
-// The 45 structure keys and "skin": the keys a structure file may set.
-const std::set<std::string>& structureKeyNames();
+// Whether a structure file may set `key`: one of the 45 structure keys or "skin".
 bool isStructureKey(const std::string& key);
 
 // "%.6g" with a point whatever the locale.
@@ -62,17 +61,5 @@ std::string trim(std::string_view text);
 // The whole text as one finite decimal number (sign and exponent allowed,
 // point as separator). `out` untouched on failure.
 bool parseNumber(std::string_view text, double& out);
-
-// yes/no words, ASCII letters compared in lower case. `out` untouched on failure.
-bool parseYesNo(const std::string& text, bool& out);
-
-// Items between commas, trimmed; items that are not numbers are dropped.
-std::vector<double> parseNumberList(const std::string& text);
-
-// The three common cases of the setter; each leaves `target` alone on failure.
-std::string assignNumber(double& target, const std::string& key, const std::string& value);
-std::string assignYesNo(bool& target, const std::string& key, const std::string& value);
-std::string assignChoice(std::string& target, const std::string& key, const std::string& value,
-                         const std::vector<std::string>& words);
 
 } // namespace cvl

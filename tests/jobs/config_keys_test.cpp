@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/config_keys.h"
+#include "jobs/config_keys_internal.h"
 #include "jobs/project_files.h"
 
 namespace cvl {

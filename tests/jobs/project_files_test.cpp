@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/config_keys.h"
+#include "jobs/config_keys_internal.h"
 #include "jobs/project_files.h"
 #include "structure/catalogue.h"
 #include "support/temp_dir.h"
