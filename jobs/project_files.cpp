@@ -1,4 +1,5 @@
 #include "jobs/project_files.h"
+#include "jobs/project_files_internal.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -31,11 +31,6 @@ bool saveStructureFile(const JobConfig& config, const std::string& path, std::st
 // gives one message and leaves `config` untouched.
 std::vector<std::string> loadProjectFile(JobConfig& config, const std::string& path);
 
-// As loadProjectFile, applying only the lines whose key (as written in the
-// file) passes `filter`; the others are skipped without a message.
-std::vector<std::string> readConfigFile(JobConfig& config, const std::string& path,
-                                        const std::function<bool(const std::string& key)>& filter);
-
 // Replaces every structure parameter (and the seam): keys the file does not
 // hold return to their defaults, hand-entered fins are dropped. Board file,
 // orientation, printer and the other split settings stay.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "jobs/config_keys_internal.h"
-#include "jobs/project_files.h"
+#include "jobs/project_files_internal.h"
 #include "structure/catalogue.h"
 #include "support/temp_dir.h"
 
