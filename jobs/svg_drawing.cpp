@@ -1,4 +1,5 @@
 #include "jobs/svg_drawing.h"
+#include "jobs/svg_drawing_internal.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/polygons.h"
-#include "jobs/svg_drawing.h"
+#include "jobs/svg_drawing_internal.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
