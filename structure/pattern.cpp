@@ -1,4 +1,5 @@
 #include "structure/pattern.h"
+#include "structure/pattern_internal.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include "import/board_import.h"
 #include "import/board_queries.h"
 #include "structure/junctions.h"
-#include "structure/pattern.h"
+#include "structure/pattern_internal.h"
 
 using namespace cvl;
 
