@@ -1,4 +1,5 @@
 #include "structure/fin_boxes.h"
+#include "structure/fin_boxes_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "geometry/polygons.h"
-#include "structure/fin_boxes.h"
+#include "structure/fin_boxes_internal.h"
 #include "support/fitting_clearance.h"
 
 namespace cvl {
