@@ -4,6 +4,8 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "app/french_spacing.h"
+
 namespace cvl {
 
 namespace {
@@ -193,17 +195,24 @@ constexpr TranslationRow rows[] = {
 
 std::atomic<bool> tableBuilt{false};
 
-using Table = std::unordered_map<std::string_view, const TranslationEntry*>;
+// A row's texts as shown: French with its no-break spaces.
+struct ShownTexts {
+    const char* en;
+    const char* pt;
+    std::string fr;
+};
+
+using Table = std::unordered_map<std::string_view, ShownTexts>;
 
 // Built at the first lookup; the function-local static makes that safe if two
-// threads ever get there together.
+// threads ever get there together. Its texts never move once built.
 const Table& translationTable()
 {
     static const Table table = [] {
         Table t;
         t.reserve(std::size(rows));
         for (const TranslationRow& r : rows)
-            t.emplace(r.es, &r.entry);
+            t.emplace(r.es, ShownTexts{r.entry.en, r.entry.pt, frenchSpacing(r.entry.fr)});
         tableBuilt = true;
         return t;
     }();
@@ -233,9 +242,9 @@ const char* translate(const char* spanish)
     if (it == table.end())
         return spanish;
     switch (lang) {
-    case 1: return it->second->en;
-    case 2: return it->second->pt;
-    case 3: return it->second->fr;
+    case 1: return it->second.en;
+    case 2: return it->second.pt;
+    case 3: return it->second.fr.c_str();
     default: return spanish;
     }
 }
@@ -255,9 +264,10 @@ int uiLanguageFromCode(std::string_view code)
 
 std::string pickLocalized(const std::array<std::string, 4>& texts)
 {
-    const std::string& own = texts[clampedLanguage()];
+    const int lang = clampedLanguage();
+    const std::string& own = texts[lang];
     if (!own.empty())
-        return own;
+        return lang == 3 ? frenchSpacing(own) : own;
     for (const std::string& t : texts)
         if (!t.empty())
             return t;

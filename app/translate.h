@@ -36,8 +36,9 @@ struct TranslationRow {
 // Program-wide interface language: 0 Spanish, 1 English, 2 Portuguese, 3 French.
 int& uiLanguage();
 
-// The text in the current language. Returns a text of the table (static) or the
-// argument itself when the language is Spanish, unknown, or the text has no row.
+// The text in the current language as shown (French with its no-break spaces,
+// see frenchSpacing). Returns a text of the table (static) or the argument
+// itself when the language is Spanish, unknown, or the text has no row.
 const char* translate(const char* spanish);
 
 // Two-letter code of uiLanguage(), clamped to the four languages.
@@ -47,8 +48,9 @@ const char* uiLanguageCode();
 // "fr" 3, anything else 0.
 int uiLanguageFromCode(std::string_view code);
 
-// One of four texts (es, en, pt, fr) for uiLanguage(), clamped; when that one is
-// empty, the first non-empty in es, en, pt, fr order; "" when all are empty.
+// One of four texts (es, en, pt, fr) for uiLanguage(), clamped, as shown; when
+// that one is empty, the first non-empty in es, en, pt, fr order as it is; ""
+// when all are empty.
 std::string pickLocalized(const std::array<std::string, 4>& texts);
 
 // The fixed rows of the table, in their order.

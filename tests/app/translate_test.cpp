@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/french_spacing.h"
 #include "app/translate.h"
 
 using namespace cvl;
@@ -345,7 +346,8 @@ TEST_F(Language, EveryRowIsFoundInEveryLanguage)
     for (int lang = 1; lang <= 3; ++lang) {
         uiLanguage() = lang;
         for (const TranslationRow& r : translationRows()) {
-            const char* want = lang == 1 ? r.entry.en : lang == 2 ? r.entry.pt : r.entry.fr;
+            // French is shown with its no-break spaces.
+            const std::string want = lang == 1 ? r.entry.en : lang == 2 ? r.entry.pt : frenchSpacing(r.entry.fr);
             // Looked up from a copy: keys match by content, not by address.
             std::string key = r.es;
             EXPECT_EQ(translate(key.c_str()), want) << r.es;
