@@ -7,6 +7,19 @@ namespace cvl {
 
 namespace {
 
+// Frames keep coming for this many frames and this long after an event:
+// Dear ImGui settles hover, pop-ups and auto-sized windows over the next few
+// frames, and fades in a modal's dimming over a fraction of a second.
+constexpr int settleFrames = 6;
+constexpr double settleTime = 0.25;
+// With nothing pending the loop still looks at its state this often, for a
+// change that woke nobody; it draws only when something is due.
+constexpr double idleWait = 0.5;
+// A blinking caret is redrawn this often (Dear ImGui blinks it 0.8 s on, 0.4 s off).
+constexpr double caretStep = 0.1;
+// Refresh rates taken as reported; others fall back to the common 60 Hz.
+constexpr int minRefreshRate = 24, maxRefreshRate = 240, fallbackRefreshRate = 60;
+
 // Mouse camera: degrees per pixel of orbit, distance share per pixel of pan,
 // zoom factor per wheel step.
 constexpr float orbitPerPixel = 0.35f;
@@ -36,6 +49,28 @@ bool shouldRegenerate(bool autoRegenerate, bool dirty, bool busy, bool hasResult
 bool shouldOpenPending(const std::string& pendingFile, bool busy, bool blocked)
 {
     return !pendingFile.empty() && !busy && !blocked;
+}
+
+double eventWait(const LoopState& s)
+{
+    if (s.inputHeld || s.fileWaiting) return 0;
+    if (s.framesSinceEvent < settleFrames || s.now - s.lastEvent < settleTime) return 0;
+    double due = s.now + idleWait;
+    if (s.busy) due = std::min(due, (std::floor(s.lastFrame * spinnerRate) + 1) / spinnerRate);
+    if (s.regenerationDue) due = std::min(due, s.lastEdit + regenerateDelay);
+    if (s.textEditing) due = std::min(due, s.lastFrame + caretStep);
+    return std::max(due - s.now, 0.0);
+}
+
+double paceDelay(double frameStart, double now, double period)
+{
+    return std::clamp(frameStart + period - now, 0.0, period);
+}
+
+double framePeriod(int refreshRate)
+{
+    if (refreshRate < minRefreshRate || refreshRate > maxRefreshRate) refreshRate = fallbackRefreshRate;
+    return 1.0 / refreshRate;
 }
 
 float framingDistance(double boardLength)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/frame_rules.h"
+#include "app/frame_wake.h"
 #include "app/translate.h"
 #include "app/job_runner_internal.h"
 #include "geometry/mesh_ops.h"
@@ -111,6 +112,7 @@ void App::runJob(JobData data)
         fail("fallo interno desconocido.");
     }
     busy.exchange(false);
+    wakeFrameLoop();   // the result shows at once, not at the next spinner step
 }
 
 void App::log(const std::string& line)

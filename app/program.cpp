@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -14,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/file_actions.h"
 #include "app/frame_rules.h"
+#include "app/frame_wake.h"
 #include "app/layout.h"
 #include "app/program_internal.h"
 #include "app/screenshot.h"
@@ -51,6 +54,18 @@ struct Session {
     // Dear ImGui keeps a pointer to the layout path until its context is destroyed.
     std::string layoutPath;
     bool firstStart = false;
+    // Frame pacing: the display's frame period, when the last frame started
+    // (GLFW seconds), and the events and job state the last frame saw.
+    double period = 0;
+    double frameStart = 0;
+    uint64_t seenWakes = 0;
+    bool wasBusy = false;
+    // Interface seconds: the clock offset from GLFW's, the last frame drawn
+    // and the last event or job start.
+    double clockOffset = 0;
+    double lastFrame = 0;
+    double lastEvent = 0;
+    int framesSinceEvent = 0;
 };
 
 // Numbers the command line could not take, one line each, before anything else.
@@ -78,6 +93,13 @@ int windowFailed()
 {
     std::fputs(windowFailure, stderr);
     return 1;
+}
+
+double displayFramePeriod()
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    return framePeriod(mode ? mode->refreshRate : 0);
 }
 
 void setWindowHints(bool screenshot)
@@ -202,10 +224,61 @@ void renderFrame(App& app, Session& s)
     if (s.options.screenshot()) screenshotStep(app, s.options, s.run, fbw, fbh);
 }
 
+bool anyKeyDown()
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    return std::any_of(std::begin(io.KeysDown), std::end(io.KeysDown), [](bool down) { return down; });
+}
+
+// Between frames: what may change on screen without a new event.
+LoopState loopState(App& app, Session& s)
+{
+    LoopState state;
+    state.now = glfwGetTime() + s.clockOffset;
+    state.lastFrame = s.lastFrame;
+    // An event or wake since the last look, or a job that started or ended,
+    // starts a new settling spell.
+    const uint64_t wakes = frameWakeCount();
+    const bool busy = app.busy;
+    if (wakes != s.seenWakes || busy != s.wasBusy) {
+        s.lastEvent = state.now;
+        s.framesSinceEvent = 0;
+    }
+    s.seenWakes = wakes;
+    s.wasBusy = busy;
+    state.lastEvent = s.lastEvent;
+    state.framesSinceEvent = s.framesSinceEvent;
+    state.inputHeld = ImGui::IsAnyMouseDown() || anyKeyDown();
+    state.textEditing = ImGui::GetIO().WantTextInput;
+    state.busy = busy;
+    state.regenerationDue = app.autoRegenerate && app.dirty && app.current != nullptr;
+    state.lastEdit = app.lastEdit;
+    state.fileWaiting = shouldOpenPending(app.pendingFile, busy, app.blocked);
+    return state;
+}
+
+// The swap interval paces frames only where the driver honours it: a frame
+// that ended early sleeps out the display's period, and with nothing moving
+// the loop waits for events instead of drawing. A capture run draws
+// unpaced: its frames are read back, not watched.
+void waitForFrame(App& app, Session& s)
+{
+    if (s.options.screenshot()) {
+        glfwPollEvents();
+        return;
+    }
+    const double pace = paceDelay(s.frameStart, glfwGetTime(), s.period);
+    if (pace > 0) std::this_thread::sleep_for(std::chrono::duration<double>(pace));
+    glfwPollEvents();
+    for (double wait; (wait = eventWait(loopState(app, s))) > 0;)
+        glfwWaitEventsTimeout(wait);
+    s.frameStart = glfwGetTime();
+}
+
 // One frame; false when the window was minimised and nothing was drawn.
 bool runFrame(App& app, Session& s, const ProgramHooks& hooks)
 {
-    glfwPollEvents();
+    waitForFrame(app, s);
     if (glfwGetWindowAttrib(app.window, GLFW_ICONIFIED)) {
         if (!s.options.screenshot()) {
             glfwWaitEvents();
@@ -224,11 +297,18 @@ bool runFrame(App& app, Session& s, const ProgramHooks& hooks)
         app.dirty = false;
         app.start(Task::Generate, translate("Regenerando..."));
     }
-    if (hooks.everyFrame) hooks.everyFrame(app);
+    if (hooks.everyFrame) {
+        hooks.everyFrame(app);
+        // What a test changes from here, no event announces.
+        if (!hooks.paced) wakeFrameLoop();
+    }
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
+    s.lastFrame = ImGui::GetTime();
+    s.clockOffset = s.lastFrame - glfwGetTime();
+    ++s.framesSinceEvent;
     if (s.firstStart && !s.options.clean) bringPanelToFront("###project");
     s.firstStart = false;
     drawInterface(app, s);
@@ -283,6 +363,7 @@ void shutDown(App& app, const ProgramHooks& hooks)
     if (app.jobThread.joinable()) app.jobThread.join();
     if (hooks.afterJoin) hooks.afterJoin(app);
     finishUpdateChecks();
+    stopFrameWakes();
     tearDownInterface();
     glfwDestroyWindow(app.window);
     app.window = nullptr;
@@ -310,14 +391,18 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
     }
     glfwSetWindowUserPointer(app->window, app.get());
     glfwSetDropCallback(app->window, onFileDrop);
+    watchWindowEvents(app->window);
     glfwMakeContextCurrent(app->window);
     glfwSwapInterval(1);
+    s.period = displayFramePeriod();
     if (!setUpInterface(*app, s)) {
         glfwDestroyWindow(app->window);
         glfwTerminate();
         return windowFailed();
     }
+    startFrameWakes();
     startWork(*app, s);
+    s.clockOffset = -glfwGetTime();   // interface time starts with the first frame
 
     while (!glfwWindowShouldClose(app->window))
         if (runFrame(*app, s, hooks)) glfwSwapBuffers(app->window);

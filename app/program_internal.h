@@ -14,6 +14,10 @@ struct ProgramHooks {
     std::function<void(App&)> everyFrame;
     // After the job thread was joined, before anything is torn down.
     std::function<void(App&)> afterJoin;
+    // Off: each call of everyFrame counts as an event, so the loop keeps
+    // drawing for a test that changes state there. On: the loop waits
+    // between frames as it does for the user.
+    bool paced = false;
 };
 
 int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks);

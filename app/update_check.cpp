@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 
 #include "app/app.h"
+#include "app/frame_wake.h"
 #include "app/update_check_internal.h"
 
 #ifndef CVL_SITE_ROOT
@@ -242,6 +243,7 @@ void startUpdateCheck(const std::shared_ptr<UpdateState>& state)
             } catch (const std::exception&) {
                 publishFailure(*state);   // no exception may leave the thread
             }
+            wakeFrameLoop();              // a waiting window shows the outcome now
             done->store(true);
         });
         c.threads.push_back({std::move(thread), done});

@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "app/frame_rules.h"
 #include "app/translate.h"
 
 namespace cvl {
@@ -80,7 +81,7 @@ void App::drawViewOverlays()
                                 ImGuiCond_Always, ImVec2(0.5f, 1));
         ImGui::SetNextWindowBgAlpha(0.85f);
         if (ImGui::Begin("##busy", nullptr, passiveFlags)) {
-            const char spinner = spinnerFrames[static_cast<long long>(ImGui::GetTime() * 8) % 4];
+            const char spinner = spinnerFrames[static_cast<long long>(ImGui::GetTime() * spinnerRate) % 4];
             ImGui::Text("%c  %s", spinner, jobLabel.c_str());
         }
         ImGui::End();

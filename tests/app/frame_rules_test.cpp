@@ -36,6 +36,53 @@ TEST(FrameRules, APendingFileWaitsWhileBusyOrBlocked)
     EXPECT_FALSE(shouldOpenPending("", false, false));
 }
 
+TEST(FrameRules, TheLoopDrawsWhenSomethingMovesAndOtherwiseWaitsForTheNextDueChange)
+{
+    // A quiet window: last frame at 10.0, last event long before, now 10.05.
+    LoopState quiet;
+    quiet.now = 10.05;
+    quiet.lastFrame = 10.0;
+    quiet.lastEvent = 2.0;
+    quiet.framesSinceEvent = 100;
+    struct Case {
+        const char* name;
+        void (*change)(LoopState&);
+        double expected;   // seconds to wait; 0 draws now
+    };
+    const Case cases[] = {
+        {"nothing pending: look again later, draw nothing", [](LoopState&) {}, 0.5},
+        {"an event just came", [](LoopState& s) { s.lastEvent = 10.04; }, 0},
+        {"the settling spell after an event is over", [](LoopState& s) { s.lastEvent = 9.8; }, 0.5},
+        {"slow frames: too few since the event", [](LoopState& s) { s.lastEvent = 9.0; s.framesSinceEvent = 2; }, 0},
+        {"a button is held", [](LoopState& s) { s.inputHeld = true; }, 0},
+        {"a file can open", [](LoopState& s) { s.fileWaiting = true; }, 0},
+        {"spinner: next step at 10.125", [](LoopState& s) { s.busy = true; }, 0.075},
+        {"spinner: a step passed since the last frame", [](LoopState& s) { s.busy = true; s.now = 10.13; }, 0},
+        {"regeneration due at 10.3", [](LoopState& s) { s.regenerationDue = true; s.lastEdit = 9.7; }, 0.25},
+        {"regeneration overdue", [](LoopState& s) { s.regenerationDue = true; s.lastEdit = 9.0; }, 0},
+        {"caret blinks", [](LoopState& s) { s.textEditing = true; }, 0.05},
+        {"the earliest of several", [](LoopState& s) { s.busy = true; s.textEditing = true; }, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopState state = quiet;
+        c.change(state);
+        EXPECT_NEAR(eventWait(state), c.expected, 1e-9);
+    }
+}
+
+TEST(FrameRules, FramesStartNoCloserThanTheDisplayPeriod)
+{
+    const double period = 1.0 / 60;
+    EXPECT_NEAR(paceDelay(5.0, 5.004, period), period - 0.004, 1e-12);   // early: sleep the rest
+    EXPECT_EQ(paceDelay(5.0, 5.02, period), 0);                         // late: at once
+    EXPECT_EQ(paceDelay(5.0, 4.0, period), period);                     // a clock that went back
+    EXPECT_DOUBLE_EQ(framePeriod(144), 1.0 / 144);
+    EXPECT_DOUBLE_EQ(framePeriod(60), period);
+    EXPECT_DOUBLE_EQ(framePeriod(0), period);       // a virtual display reports none
+    EXPECT_DOUBLE_EQ(framePeriod(1000), period);
+}
+
 TEST(FrameRules, OrbitClampsPitchAndLeavesTheOrthographicView)
 {
     CameraPose pose;
