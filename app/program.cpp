@@ -17,6 +17,7 @@
 #include "app/file_actions.h"
 #include "app/frame_rules.h"
 #include "app/frame_wake.h"
+#include "app/key_taps.h"
 #include "app/layout.h"
 #include "app/program_internal.h"
 #include "app/screenshot.h"
@@ -263,6 +264,7 @@ LoopState loopState(App& app, Session& s)
 // unpaced: its frames are read back, not watched.
 void waitForFrame(App& app, Session& s)
 {
+    releaseHeldKeys();
     if (s.options.screenshot()) {
         glfwPollEvents();
         return;
@@ -330,6 +332,7 @@ bool setUpInterface(App& app, Session& s)
     loadFonts(scale);
     applyTheme(scale);
     ImGui_ImplGlfw_InitForOpenGL(app.window, true);
+    keepQuickKeyTaps(app.window);
     if (ImGui_ImplOpenGL3_Init("#version 130")) return true;
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
