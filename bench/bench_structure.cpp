@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "geometry/polygons.h"
 #include "import/board_import.h"
@@ -48,14 +49,14 @@ int main(int argc, char** argv)
 
     const char* patterns[] = {"hex", "voronoi", "isogrid", "diamond", "flow", "none"};
     const char* styles[] = {"ibeam", "solid"};
-    const double cells[] = {75, 20};
+    // A cell given on the command line is measured even when not in the table.
+    const std::vector<double> cells = onlyCell > 0 ? std::vector<double>{onlyCell} : std::vector<double>{75, 20};
     std::printf("%-8s %-6s %5s %9s %8s %8s %7s\n", "pattern", "style", "cell", "best s", "lines", "nodes",
                 "cm2");
     for (double cell : cells)
         for (const char* style : styles)
             for (const char* pattern : patterns) {
-                if ((onlyPattern != "all" && onlyPattern != pattern) || (onlyCell > 0 && onlyCell != cell) ||
-                    (onlyStyle != "all" && onlyStyle != style))
+                if ((onlyPattern != "all" && onlyPattern != pattern) || (onlyStyle != "all" && onlyStyle != style))
                     continue;
                 StructureParams p;
                 p.patternParams.pattern = pattern;
