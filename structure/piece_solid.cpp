@@ -49,6 +49,12 @@ constexpr double kCleanUm = 5.0;
 // steep outer edge is sampled along them as in the band.
 constexpr size_t kRailStrips = 2;
 constexpr int kHoleSegments = 32;
+// Cavities are clipped this far past the piece's rectangle (mm). The piece
+// ends on its rectangle rounded to the micrometre: a cavity clipped on the
+// rectangle itself ends on the piece's end face or a hair inside it, which
+// leaves a film across the cavity and makes the boolean settle coplanar
+// faces in exact arithmetic.
+constexpr double kCavityOverhang = 1;
 
 
 Paths64 opened(const Paths64& paths, double d)
@@ -862,8 +868,9 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     clock.lap(&PieceTimes::regions);
 
     std::vector<Solid> cavities;
+    const double o = kCavityOverhang;
     for (const Solid& c : shared.cutters) {
-        if (auto k = clipSolid(c, ext.x0, ext.y0, shared.railZ0, ext.x1, ext.y1, shared.railZ1)) {
+        if (auto k = clipSolid(c, ext.x0 - o, ext.y0 - o, shared.railZ0, ext.x1 + o, ext.y1 + o, shared.railZ1)) {
             if (!isEmpty(*k))
                 cavities.push_back(std::move(*k));
         } else {

@@ -382,6 +382,28 @@ TEST(PieceSolid, PlugCavityIsCut)
     EXPECT_NEAR(piece.volume, (100 * 100 * (40 - 2 * kInset) - cavity * (10 - kInset) / 10) / 1000, 0.001);
 }
 
+TEST(PieceSolid, CavityAcrossThePieceEndIsOpenThere)
+{
+    // The piece ends at x = 100 once its rectangle is rounded to the
+    // micrometre, and the plug's cavity runs on past that end: nothing of the
+    // piece may close the cavity a hair inside its end face.
+    Board b = flatBoard(200, 204, 40);
+    Structure s = handStructure(rectPath(0, -100, 200, 100), rectPath(50, -50, 150, 50));
+    s.plugs.push_back({"leash", 100, 0, 20, 10});
+    StructureParams p = solidStyle(false);
+    std::vector<std::string> warnings;
+    const SharedSolids shared = makeSharedSolids(b, s, p, warnings);
+    Piece piece = plannedPiece({40, -60, 99.9996, 60});
+    piece.extRect = piece.rect;
+    meshPiece(piece, s, p, bed(256, 256, 256, 0), shared);
+    EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
+    EXPECT_EQ(piece.openEdges, 0u);
+    for (const Vec3& v : piece.meshInBoard.vertices)
+        EXPECT_FALSE(v.x > 99.99 && v.x < 100 - 1e-6) << v.x << " " << v.y << " " << v.z;
+    const double halfCavity = 0.25 * 64 * 100 * std::sin(2 * 3.14159265358979323846 / 64) * 10;
+    EXPECT_NEAR(piece.volume, (50 * 100 * (40 - 2 * kInset) - halfCavity * (10 - kInset) / 10) / 1000, 0.001);
+}
+
 TEST(PieceSolid, PiecesAddUpToTheStructure)
 {
     // Walls crossing every cut; no holes, no cavities.
