@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "geometry/extrude.h"
@@ -364,7 +365,11 @@ TEST(PieceSolid, ClipMeshToBoxSharesCutVertices)
     EXPECT_NEAR(lo.x, 0, 1e-12);
 }
 
-TEST(PieceSolid, PlugCavityIsCut)
+namespace {
+
+// A piece of a 40 mm slab of walls with a plug of radius 10 and depth 10
+// at (100, 0) below the deck.
+Piece pieceAroundPlug(const Box2& rect, const std::optional<Box2>& ext = std::nullopt)
 {
     Board b = flatBoard(200, 204, 40);
     Structure s = handStructure(rectPath(0, -100, 200, 100), rectPath(50, -50, 150, 50));
@@ -372,9 +377,19 @@ TEST(PieceSolid, PlugCavityIsCut)
     StructureParams p = solidStyle(false);
     std::vector<std::string> warnings;
     const SharedSolids shared = makeSharedSolids(b, s, p, warnings);
-    ASSERT_EQ(shared.cutters.size(), 1u);
-    Piece piece = plannedPiece({40, -60, 160, 60});
+    EXPECT_EQ(shared.cutters.size(), 1u);
+    Piece piece = plannedPiece(rect);
+    if (ext)
+        piece.extRect = *ext;
     meshPiece(piece, s, p, bed(256, 256, 256, 0), shared);
+    return piece;
+}
+
+} // namespace
+
+TEST(PieceSolid, PlugCavityIsCut)
+{
+    const Piece piece = pieceAroundPlug({40, -60, 160, 60});
     EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
     EXPECT_EQ(piece.openEdges, 0u);
     // 64-gon of radius 10, 10 mm deep, below the deck.
@@ -387,15 +402,7 @@ TEST(PieceSolid, CavityAcrossThePieceEndIsOpenThere)
     // The piece ends at x = 100 once its rectangle is rounded to the
     // micrometre, and the plug's cavity runs on past that end: nothing of the
     // piece may close the cavity a hair inside its end face.
-    Board b = flatBoard(200, 204, 40);
-    Structure s = handStructure(rectPath(0, -100, 200, 100), rectPath(50, -50, 150, 50));
-    s.plugs.push_back({"leash", 100, 0, 20, 10});
-    StructureParams p = solidStyle(false);
-    std::vector<std::string> warnings;
-    const SharedSolids shared = makeSharedSolids(b, s, p, warnings);
-    Piece piece = plannedPiece({40, -60, 99.9996, 60});
-    piece.extRect = piece.rect;
-    meshPiece(piece, s, p, bed(256, 256, 256, 0), shared);
+    const Piece piece = pieceAroundPlug({40, -60, 99.9996, 60}, Box2{40, -60, 99.9996, 60});
     EXPECT_EQ(countBadEdges(piece.meshOnBed), 0u);
     EXPECT_EQ(piece.openEdges, 0u);
     for (const Vec3& v : piece.meshInBoard.vertices)
