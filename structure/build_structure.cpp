@@ -8,6 +8,7 @@
 
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
+#include "geometry/prism_cut.h"
 #include "geometry/rail_band.h"
 #include "geometry/solid.h"
 #include "import/board_queries.h"
@@ -59,9 +60,7 @@ bool closesAsSolid(const Mesh& mesh)
     return ok;
 }
 
-} // namespace
-
-Mesh railFromBoard(const Board& board, const Paths64& insetRegion)
+Mesh railFromBoardByBoolean(const Board& board, const Paths64& polygons)
 {
     // Weld corners with identical coordinates, in order of first appearance.
     Mesh mesh;
@@ -83,17 +82,25 @@ Mesh railFromBoard(const Board& board, const Paths64& insetRegion)
     const Solid body = meshToSolid(mesh, &ok);
     if (!ok || isEmpty(body)) return {};
 
-    Paths64 polygons;
-    for (const Path64& p : insetRegion)
-        if (p.size() >= 3) polygons.push_back(p);
-    if (polygons.empty()) return {};
-
     // The prism passes 20 mm beyond the board at both ends.
     const Solid prism = translateSolid(extrudePolygons(polygons, (zmax - zmin) + 40),
                                        {0, 0, zmin - 20});
     const std::optional<Solid> shell = subtractSolid(body, prism);
     if (!shell || isEmpty(*shell)) return {};
     return solidToMesh(*shell);
+}
+
+} // namespace
+
+Mesh railFromBoard(const Board& board, const Paths64& insetRegion)
+{
+    Paths64 polygons;
+    for (const Path64& p : insetRegion)
+        if (p.size() >= 3) polygons.push_back(p);
+    if (polygons.empty() || board.triangles.empty()) return {};
+    // Cut face by face where the board allows it; the boolean takes the rest.
+    if (std::optional<Mesh> cut = cutOutsidePrism(board.triangles, polygons)) return std::move(*cut);
+    return railFromBoardByBoolean(board, polygons);
 }
 
 namespace {
