@@ -232,6 +232,7 @@ struct Piece {
     Mesh meshOnBed;
     Mesh meshInBoard;
     bool rotated = false;
+    double tilt = 0;        // degrees the piece leans from the way it lies in the board
     double sizeX = 0, sizeY = 0, sizeZ = 0;
     double volume = 0;      // cm3
     double weight = 0;      // g

@@ -694,6 +694,25 @@ Solid cutterCylinder(double radius, double height, int segments)
     return validMesh(prismMesh(cylinderRing(radius, segments), -height / 2, height / 2, kCutterTwist, kCutterJitter));
 }
 
+namespace {
+
+// The closed hull of the points; no value when CGAL fails or the points are flat.
+std::optional<SurfaceMesh> hullOf(const std::vector<Point3>& points)
+{
+    if (points.size() < 4)
+        return std::nullopt;
+    SurfaceMesh hull;
+    const bool built = unlessCgalFails(false, [&] {
+        CGAL::convex_hull_3(points.begin(), points.end(), hull);
+        return true;
+    });
+    if (!built || hull.number_of_faces() < 4 || !CGAL::is_closed(hull))
+        return std::nullopt;
+    return hull;
+}
+
+} // namespace
+
 Solid solidHull(const std::vector<Solid>& solids)
 {
     std::vector<Point3> points;
@@ -701,18 +720,18 @@ Solid solidHull(const std::vector<Solid>& solids)
         if (!isEmpty(s))
             for (auto v : s.surface->mesh.vertices())
                 points.push_back(s.surface->mesh.point(v));
-    if (points.size() < 4)
-        return {};
-    SurfaceMesh hull;
-    const bool built = unlessCgalFails(false, [&] {
-        CGAL::convex_hull_3(points.begin(), points.end(), hull);
-        return true;
-    });
-    if (!built)
-        return {};
-    if (hull.number_of_faces() < 4 || !CGAL::is_closed(hull))
-        return {};
-    return wrap(std::move(hull));
+    std::optional<SurfaceMesh> hull = hullOf(points);
+    return hull ? wrap(std::move(*hull)) : Solid{};
+}
+
+Mesh pointHull(const std::vector<Vec3>& points)
+{
+    std::vector<Point3> at;
+    at.reserve(points.size());
+    for (const Vec3& p : points)
+        at.emplace_back(p.x, p.y, p.z);
+    std::optional<SurfaceMesh> hull = hullOf(at);
+    return hull ? solidToMesh(wrap(std::move(*hull))) : Mesh{};
 }
 
 Solid extrudePolygons(const Paths64& paths, double height)

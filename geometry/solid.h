@@ -42,6 +42,9 @@ Solid solidCube(const Vec3& size, bool center);
 Solid solidCylinder(double radius, double height, int segments, bool center);
 // Convex hull of every vertex of the solids; flat or empty input gives the empty solid.
 Solid solidHull(const std::vector<Solid>& solids);
+// Convex hull of the points as a closed mesh, faces wound outwards; flat input,
+// fewer than 4 points or a failure give the empty mesh.
+Mesh pointHull(const std::vector<Vec3>& points);
 // Plan-view regions in micrometres (even-odd nesting) raised from z = 0 to height.
 Solid extrudePolygons(const Paths64& paths, double height);
 

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "geometry/disjoint_sets.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/vec3_math.h"
 
@@ -63,17 +64,6 @@ Vec3 faceNormal(const std::vector<Vec3>& p, const Face& f)
 bool zeroArea(const Vec3& n) { return n.x == 0 && n.y == 0 && n.z == 0; }
 
 uint64_t edgeKey(uint32_t from, uint32_t to) { return (uint64_t(from) << 32) | to; }
-
-struct DisjointSets {
-    std::vector<uint32_t> parent;
-    explicit DisjointSets(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0u); }
-    uint32_t find(uint32_t x)
-    {
-        while (parent[x] != x) x = parent[x] = parent[parent[x]];
-        return x;
-    }
-    void join(uint32_t a, uint32_t b) { parent[find(a)] = find(b); }
-};
 
 // Buffers the stages reuse from round to round.
 struct Scratch {

@@ -48,6 +48,12 @@ std::string moveLine(const FittingMove& m)
                       name.c_str(), m.fromX, m.fromY, m.toX, m.toY);
 }
 
+// Only a lean that the table's one decimal shows.
+std::string tiltText(const Piece& piece)
+{
+    return piece.tilt >= 0.05 ? formatText("  inclinada %.1f°", piece.tilt) : "";
+}
+
 } // namespace
 
 std::string reportText(const JobConfig& config, const JobResult& result)
@@ -73,10 +79,10 @@ std::string reportText(const JobConfig& config, const JobResult& result)
     t += "Pieza  Tamaño en cama (mm)      Volumen   Peso*   Girada  Malla\n";
     double volume = 0, weight = 0;
     for (const Piece& piece : result.split.pieces) {
-        t += formatText("%-5s  %5.0f x %5.0f x %5.0f   %6.1f cm3 %6.0f g  %-6s  %s%s\n",
+        t += formatText("%-5s  %5.0f x %5.0f x %5.0f   %6.1f cm3 %6.0f g  %-6s  %s%s%s\n",
                         piece.name.c_str(), piece.sizeX, piece.sizeY, piece.sizeZ, piece.volume,
                         piece.weight, piece.rotated ? "sí" : "no", piece.openEdges ? "REVISAR" : "OK",
-                        piece.fits ? "" : "  NO CABE");
+                        tiltText(piece).c_str(), piece.fits ? "" : "  NO CABE");
         volume += piece.volume;
         weight += piece.weight;
     }

@@ -13,6 +13,7 @@
 
 #include "geometry/debug_output.h"
 #include "geometry/extrude.h"
+#include "geometry/flat_shells.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
@@ -20,6 +21,7 @@
 #include "geometry/written_mesh.h"
 #include "import/board_queries.h"
 #include "structure/fin_boxes.h"
+#include "structure/piece_pose.h"
 #include "structure/split_plan.h"
 
 namespace cvl {
@@ -841,6 +843,65 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
     return body;
 }
 
+// Thinner on average than this (mm), a closed shell is a sliver.
+constexpr double kFlatShell = 0.01;
+
+// How a piece was moved from the board onto the bed: turned to rest on its
+// chosen face (when it leans), turned by 90 degrees (when `rotated`), moved.
+struct BedPlace {
+    Turn turn;
+    bool leans = false;
+    Vec3 moved{};
+};
+
+// Rests the piece on the bed in the pose that needs the least support and
+// centres it there; sets its fit, turn, lean and sizes.
+BedPlace placeOnBed(Piece& piece, const SplitParams& split)
+{
+    const PrinterPreset& bed = split.printer;
+    BedPlace place;
+    piece.rotated = false;
+    piece.fits = true;
+    piece.tilt = 0;
+    piece.sizeX = piece.sizeY = piece.sizeZ = 0;
+    if (piece.meshOnBed.vertices.empty())
+        return place;
+    const RestPose pose = chooseRestPose(piece.meshOnBed, split);
+    if (pose.tilt > 0) {
+        place.turn = pose.turn;
+        place.leans = true;
+        piece.tilt = pose.tilt;
+        for (Vec3& v : piece.meshOnBed.vertices)
+            v = turned(pose.turn, v);
+    }
+    Vec3 lo, hi;
+    meshBounds(piece.meshOnBed, lo, hi);
+    const FitResult fit = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split);
+    piece.fits = fit.fits;
+    piece.rotated = fit.rotated;
+    if (piece.rotated)
+        rotateMesh90(piece.meshOnBed);
+    meshBounds(piece.meshOnBed, lo, hi);
+    piece.sizeX = hi.x - lo.x;
+    piece.sizeY = hi.y - lo.y;
+    piece.sizeZ = hi.z - lo.z;
+    place.moved = {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z};
+    translateMesh(piece.meshOnBed, place.moved);
+    return place;
+}
+
+// Undoes placeOnBed on a mesh on the bed.
+void backIntoBoard(Mesh& mesh, const BedPlace& place, bool rotated)
+{
+    translateMesh(mesh, {-place.moved.x, -place.moved.y, -place.moved.z});
+    if (rotated)
+        for (Vec3& v : mesh.vertices)
+            v = {v.y, -v.x, v.z};
+    if (place.leans)
+        for (Vec3& v : mesh.vertices)
+            v = unturned(place.turn, v);
+}
+
 } // namespace
 
 std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
@@ -906,37 +967,17 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
         appendMesh(piece.meshOnBed, m);
     }
 
-    // Fit and placement.
-    const PrinterPreset& bed = split.printer;
-    piece.rotated = false;
-    piece.fits = true;
-    piece.sizeX = piece.sizeY = piece.sizeZ = 0;
-    Vec3 moved{};
-    if (!piece.meshOnBed.vertices.empty()) {
-        Vec3 lo, hi;
-        meshBounds(piece.meshOnBed, lo, hi);
-        const FitResult fit = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split);
-        piece.fits = fit.fits;
-        piece.rotated = fit.rotated;
-        if (piece.rotated)
-            rotateMesh90(piece.meshOnBed);
-        meshBounds(piece.meshOnBed, lo, hi);
-        piece.sizeX = hi.x - lo.x;
-        piece.sizeY = hi.y - lo.y;
-        piece.sizeZ = hi.z - lo.z;
-        moved = {(bed.bedX - piece.sizeX) / 2 - lo.x, (bed.bedY - piece.sizeY) / 2 - lo.y, -lo.z};
-        translateMesh(piece.meshOnBed, moved);
-    }
+    // Slivers of no volume are parts of their own to a slicer.
+    piece.meshOnBed = withoutFlatShells(piece.meshOnBed, kFlatShell);
+    const BedPlace place = placeOnBed(piece, split);
     // What the files will hold: the counts and the volume are read from that.
     // The piece in the board is the same mesh moved back, so that the view
     // shows what is written.
+    // Rounding can part a sliver from its shell, so slivers go once more.
     WrittenMesh onBed = writtenMesh(piece.meshOnBed);
-    piece.meshOnBed = std::move(onBed.mesh);
+    piece.meshOnBed = withoutFlatShells(onBed.mesh, kFlatShell);
     piece.meshInBoard = piece.meshOnBed;
-    translateMesh(piece.meshInBoard, {-moved.x, -moved.y, -moved.z});
-    if (piece.rotated)
-        for (Vec3& v : piece.meshInBoard.vertices)
-            v = {v.y, -v.x, v.z};
+    backIntoBoard(piece.meshInBoard, place, piece.rotated);
     piece.openEdges = std::max(piece.openEdges, onBed.badEdges);
     piece.volume = meshVolume(piece.meshOnBed) / 1000;
     piece.weight = piece.volume * split.density;

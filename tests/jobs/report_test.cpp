@@ -64,6 +64,8 @@ JobResult sampleResult()
     r.structure.finBoxes.push_back(box);
     r.structure.plugs.push_back({"leash", 30, 0, 25, 30});
     r.split.pieces = {piece("A01", true, false, 0), piece("A02", false, true, 3)};
+    r.split.pieces[0].tilt = 0.04;   // too little to show
+    r.split.pieces[1].tilt = 7.26;
     r.generatedWith.input = "tabla.stl";
     return r;
 }
@@ -100,7 +102,7 @@ TEST(Report, LinesInOrder)
         "",
         "Pieza  Tamaño en cama (mm)      Volumen   Peso*   Girada  Malla",
         "A01      120 x    80 x    60   1000.0 cm3   1270 g  no      OK",
-        "A02      120 x    80 x    60   1000.0 cm3   1270 g  sí     REVISAR  NO CABE",
+        "A02      120 x    80 x    60   1000.0 cm3   1270 g  sí     REVISAR  inclinada 7.3°  NO CABE",
         "",
         "Total: 2 piezas, 2000 cm3, 2.54 kg*",
         "* Peso con relleno 100 %. Las paredes son finas, así que el peso real es parecido.",

@@ -1,0 +1,190 @@
+#include "structure/piece_pose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <tuple>
+
+#include "geometry/solid.h"
+#include "structure/split_plan.h"
+
+namespace cvl {
+
+namespace {
+
+// Hull faces whose normals differ by less than this (degrees) are one rest:
+// the rounding of a flat face's triangles, or steps too small to matter.
+constexpr double kSameRestAngle = 0.25;
+
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(const Vec3& a, const Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+double degrees(double radians) { return radians * 180 / std::numbers::pi; }
+
+// Degrees between `down` (a unit vector) and straight down.
+double tiltOf(const Vec3& down) { return degrees(std::acos(std::clamp(-down.z, -1.0, 1.0))); }
+
+std::vector<Vec3> turnedVertices(const Mesh& mesh, const Turn& turn)
+{
+    std::vector<Vec3> out;
+    out.reserve(mesh.vertices.size());
+    for (const Vec3& v : mesh.vertices)
+        out.push_back(turned(turn, v));
+    return out;
+}
+
+void boundsOf(const std::vector<Vec3>& points, Vec3& lo, Vec3& hi)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    lo = {inf, inf, inf};
+    hi = {-inf, -inf, -inf};
+    for (const Vec3& p : points) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+}
+
+RestPose poseFacing(const Mesh& mesh, const Vec3& down, const SplitParams& split)
+{
+    RestPose pose;
+    pose.tilt = tiltOf(down);
+    if (pose.tilt > 0)
+        pose.turn = turnDown(down);
+    Vec3 lo, hi;
+    boundsOf(turnedVertices(mesh, pose.turn), lo, hi);
+    pose.fits = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split).fits;
+    return pose;
+}
+
+} // namespace
+
+Vec3 turned(const Turn& turn, const Vec3& p)
+{
+    return {dot(turn.rows[0], p), dot(turn.rows[1], p), dot(turn.rows[2], p)};
+}
+
+Vec3 unturned(const Turn& turn, const Vec3& p)
+{
+    const auto& r = turn.rows;
+    return {r[0].x * p.x + r[1].x * p.y + r[2].x * p.z, r[0].y * p.x + r[1].y * p.y + r[2].y * p.z,
+            r[0].z * p.x + r[1].z * p.y + r[2].z * p.z};
+}
+
+// Rodrigues with the unnormalised axis k = down x (-z): R = I + K + K^2 / (1 + cos).
+Turn turnDown(const Vec3& down)
+{
+    const double c = -down.z;
+    Turn turn;
+    if (c <= -1)
+        return turn;   // straight up: no shortest turn; never asked for
+    const Vec3 k{-down.y, down.x, 0};
+    const double K[3][3] = {{0, -k.z, k.y}, {k.z, 0, -k.x}, {-k.y, k.x, 0}};
+    double R[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double kk = 0;
+            for (int m = 0; m < 3; ++m)
+                kk += K[i][m] * K[m][j];
+            R[i][j] = (i == j ? 1.0 : 0.0) + K[i][j] + kk / (1 + c);
+        }
+    for (int i = 0; i < 3; ++i)
+        turn.rows[size_t(i)] = {R[i][0], R[i][1], R[i][2]};
+    return turn;
+}
+
+double supportVolume(const Mesh& mesh, const Turn& turn, double cell)
+{
+    const std::vector<Vec3> at = turnedVertices(mesh, turn);
+    if (at.empty() || !(cell > 0))
+        return 0;
+    Vec3 lo, hi;
+    boundsOf(at, lo, hi);
+    const int nx = int((hi.x - lo.x) / cell) + 1, ny = int((hi.y - lo.y) / cell) + 1;
+    const double none = std::numeric_limits<double>::infinity();
+    std::vector<double> low(size_t(nx) * size_t(ny), none);
+    for (const auto& t : mesh.triangles) {
+        const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
+        // Only faces looking down bound a column from below.
+        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (!(det < 0))
+            continue;
+        const auto first = [&](double v, double o) { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); };
+        const auto last = [&](double v, double o, int n) { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); };
+        const int i0 = first(std::min({a.x, b.x, c.x}), lo.x), i1 = last(std::max({a.x, b.x, c.x}), lo.x, nx);
+        const int j0 = first(std::min({a.y, b.y, c.y}), lo.y), j1 = last(std::max({a.y, b.y, c.y}), lo.y, ny);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const double x = lo.x + (i + 0.5) * cell, y = lo.y + (j + 0.5) * cell;
+                const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+                const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                if (u < 0 || v < 0 || u + v > 1)
+                    continue;
+                double& z = low[size_t(j) * size_t(nx) + size_t(i)];
+                z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
+            }
+    }
+    double volume = 0;
+    for (double z : low)
+        if (z != none)
+            volume += z - lo.z;
+    return volume * cell * cell;
+}
+
+std::vector<Vec3> restDirections(const Mesh& mesh, double maxTilt)
+{
+    const Mesh hull = pointHull(mesh.vertices);
+    const double steepest = std::cos(maxTilt * std::numbers::pi / 180);
+    std::vector<Vec3> faces;
+    for (const auto& t : hull.triangles) {
+        const Vec3 n = cross(minus(hull.vertices[t[1]], hull.vertices[t[0]]),
+                             minus(hull.vertices[t[2]], hull.vertices[t[0]]));
+        const double len = std::sqrt(dot(n, n));
+        if (len > 0 && -n.z / len >= steepest)
+            faces.push_back({n.x / len, n.y / len, n.z / len});
+    }
+    std::sort(faces.begin(), faces.end(), [](const Vec3& a, const Vec3& b) {
+        return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y);   // most downward first
+    });
+    const double same = std::cos(kSameRestAngle * std::numbers::pi / 180);
+    std::vector<Vec3> kept;
+    for (const Vec3& f : faces)
+        if (std::none_of(kept.begin(), kept.end(), [&](const Vec3& k) { return dot(k, f) >= same; }))
+            kept.push_back(f);
+    return kept;
+}
+
+RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
+{
+    const RestPose asItLies = poseFacing(mesh, {0, 0, -1}, split);
+    // A corner that is not a number leaves no hull and no support to measure.
+    const auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (mesh.vertices.empty() || !std::all_of(mesh.vertices.begin(), mesh.vertices.end(), finite))
+        return asItLies;
+    std::vector<RestPose> fitting;
+    if (asItLies.fits)
+        fitting.push_back(asItLies);
+    for (const Vec3& down : restDirections(mesh, kMaxRestTilt)) {
+        RestPose pose = poseFacing(mesh, down, split);
+        if (pose.fits && pose.tilt > 0)
+            fitting.push_back(pose);
+    }
+    if (fitting.empty())
+        return asItLies;
+    double least = std::numeric_limits<double>::infinity();
+    for (RestPose& pose : fitting) {
+        pose.support = supportVolume(mesh, pose.turn, kSupportCell);
+        least = std::min(least, pose.support);
+    }
+    // The list runs from the least tilted: the first within the tie wins.
+    for (const RestPose& pose : fitting)
+        if (pose.support <= least * (1 + kSupportTie) + 1)
+            return pose;
+    return fitting.front();
+}
+
+} // namespace cvl

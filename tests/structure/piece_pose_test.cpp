@@ -1,0 +1,150 @@
+// How a piece is rested on the bed: the turn, the support under it and the
+// choice among the faces of its hull.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/solid.h"
+#include "structure/piece_pose.h"
+#include "support/box_mesh.h"
+
+using namespace cvl;
+
+namespace {
+
+// A prism across y (0 .. width) over a convex outline in the xz plane.
+Mesh prism(const std::vector<std::pair<double, double>>& xz, double width)
+{
+    std::vector<Vec3> corners;
+    for (auto [x, z] : xz) {
+        corners.push_back({x, 0, z});
+        corners.push_back({x, width, z});
+    }
+    return pointHull(corners);
+}
+
+SplitParams bed(double x, double y, double z)
+{
+    SplitParams s;
+    s.printer.bedX = x;
+    s.printer.bedY = y;
+    s.printer.bedZ = z;
+    s.margin = 3;
+    return s;
+}
+
+double degrees(double r) { return r * 180 / std::numbers::pi; }
+
+void expectNear(const Vec3& a, const Vec3& b, double tol)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+bool sameTurn(const Turn& a, const Turn& b)
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (a.rows[i].x != b.rows[i].x || a.rows[i].y != b.rows[i].y || a.rows[i].z != b.rows[i].z)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(RestPose, TurnDownPointsTheDirectionDownAndTurnsBack)
+{
+    EXPECT_TRUE(sameTurn(turnDown({0, 0, -1}), Turn{}));
+    const std::vector<Vec3> downs = {{0.1, 0, -1}, {0, -0.3, -1}, {0.2, 0.2, -1}, {-0.34, 0.01, -0.94}};
+    for (Vec3 d : downs) {
+        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        d = {d.x / n, d.y / n, d.z / n};
+        const Turn t = turnDown(d);
+        expectNear(turned(t, d), {0, 0, -1}, 1e-12);
+        const Vec3 p{12.5, -3, 40};
+        expectNear(unturned(t, turned(t, p)), p, 1e-12);
+        // The shortest turn leaves the axis it turns about alone.
+        expectNear(turned(t, {-d.y, d.x, 0}), {-d.y, d.x, 0}, 1e-12);
+    }
+}
+
+TEST(RestPose, SupportIsTheVolumeUnderTheLowestSurface)
+{
+    EXPECT_EQ(supportVolume(test::boxMesh({0, 0, 0}, {10, 20, 5}), Turn{}, 1), 0);
+    // Its bottom rises 15 mm over 100 mm from the edge it stands on.
+    const Mesh wedge = prism({{0, 0}, {100, 15}, {100, 30}, {0, 30}}, 60);
+    EXPECT_NEAR(supportVolume(wedge, Turn{}, 1), 60 * 750, 1);
+    // An overhang counts from the bed up, whatever lies above it.
+    Mesh step = test::boxMesh({0, 0, 0}, {10, 10, 10});
+    Mesh shelf = test::boxMesh({10, 0, 4}, {20, 10, 10});
+    for (auto& t : shelf.triangles)
+        step.triangles.push_back({t[0] + 8, t[1] + 8, t[2] + 8});
+    step.vertices.insert(step.vertices.end(), shelf.vertices.begin(), shelf.vertices.end());
+    EXPECT_NEAR(supportVolume(step, Turn{}, 1), 100 * 4, 1e-9);
+}
+
+TEST(RestPose, AWedgeRestsOnItsBigFace)
+{
+    const Mesh wedge = prism({{0, 0}, {100, 15}, {100, 30}, {0, 30}}, 60);
+    const RestPose pose = chooseRestPose(wedge, bed(256, 256, 256));
+    EXPECT_TRUE(pose.fits);
+    EXPECT_NEAR(pose.tilt, degrees(std::atan(0.15)), 1e-9);
+    // Only the end that now leans out over the bed needs holding up.
+    EXPECT_LT(pose.support, 60 * 750 / 20);
+    const double n = std::sqrt(1 + 0.15 * 0.15);
+    expectNear(turned(pose.turn, {0.15 / n, 0, -1 / n}), {0, 0, -1}, 1e-12);
+}
+
+TEST(RestPose, ChoiceRulesTable)
+{
+    struct Case {
+        const char* what;
+        Mesh mesh;
+        SplitParams bed;
+        double tilt;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"flat box stays as it lies", test::boxMesh({0, 0, 0}, {80, 50, 20}), bed(256, 256, 256), 0, true},
+        // Resting on its slope it would be 245 mm long on a bed that takes 240.
+        {"a slab that fits only as it lies", prism({{0, 0}, {240, 42.3}, {240, 52.3}, {0, 10}}, 40),
+         bed(246, 246, 100), 0, true},
+        {"the same slab on a larger bed", prism({{0, 0}, {240, 42.3}, {240, 52.3}, {0, 10}}, 40),
+         bed(256, 256, 100), degrees(std::atan(42.3 / 240)), true},
+        // Steeper than the limit: stays as it lies.
+        {"a slope of 30 degrees", prism({{0, 0}, {100, 57.735}, {100, 70}, {0, 70}}, 40), bed(256, 256, 256), 0,
+         true},
+        {"too big either way: as it lies", prism({{0, 0}, {300, 30}, {300, 50}, {0, 50}}, 40), bed(256, 256, 256),
+         0, false},
+    };
+    Mesh broken = test::boxMesh({0, 0, 0}, {80, 50, 20});
+    broken.vertices[5].z = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(chooseRestPose(broken, bed(256, 256, 256)).tilt, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RestPose pose = chooseRestPose(c.mesh, c.bed);
+        EXPECT_NEAR(pose.tilt, c.tilt, 1e-6);
+        EXPECT_EQ(pose.fits, c.fits);
+    }
+}
+
+TEST(RestPose, TheSameChoiceEveryTime)
+{
+    // A ridge: either face of 10 degrees on the bed leaves the other at 20
+    // degrees, no better than standing on the ridge; it stays as it lies.
+    const double rise = 50 * std::tan(10 * std::numbers::pi / 180);
+    const Mesh ridge = prism({{0, rise}, {50, 0}, {100, rise}, {100, 30}, {0, 30}}, 60);
+    const Mesh wedge = prism({{0, 0}, {100, 15}, {100, 30}, {0, 30}}, 60);
+    for (const Mesh* m : {&ridge, &wedge}) {
+        const RestPose first = chooseRestPose(*m, bed(256, 256, 256));
+        for (int i = 0; i < 3; ++i) {
+            const RestPose again = chooseRestPose(*m, bed(256, 256, 256));
+            EXPECT_TRUE(sameTurn(again.turn, first.turn));
+            EXPECT_EQ(again.support, first.support);
+        }
+    }
+    EXPECT_EQ(chooseRestPose(ridge, bed(256, 256, 256)).tilt, 0);
+}
