@@ -13,20 +13,15 @@
 #include <vector>
 
 #include "app/display_list.h"
+#include "app/heading_font.h"
+#include "app/program_version.h"
 #include "app/scene_cache.h"
 #include "app/update_check.h"
 #include "geometry/records.h"
 
 struct GLFWwindow;
-struct ImFont;
 
 namespace cvl {
-
-// Built-in program version.
-inline constexpr const char* programVersion = "1.0.0";
-
-// Heading font (DejaVu Sans Bold); null when the font file is missing.
-extern ImFont* headingFont;
 
 class App {
 public:
@@ -67,8 +62,6 @@ public:
     double lastEdit = 0;                    // interface seconds
     std::string exportFolder;
     std::string projectPath;
-    bool buildDefaultLayout = true;
-    int focusCountdown = 0;
     std::string settingsPath;               // empty: no settings read or written
     std::string pendingFile;
     bool notifyUpdates = true, manualCheck = false;

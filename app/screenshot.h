@@ -7,17 +7,11 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/shot_schedule.h"
 
 namespace cvl {
 
 class App;
-
-struct ShotRun {
-    int countdown = -1;   // -1: not set up yet
-    int frame = 0;
-    int smallDelays = 0;  // delays of the next capture for a small framebuffer
-    int exitCode = 0;     // 1 when the run failed
-};
 
 // The screenshot step at the end of a frame, before the buffers are swapped.
 void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int framebufferWidth,

@@ -3,8 +3,6 @@
 // countdown and frame index.
 #pragma once
 
-#include "app/screenshot.h"
-
 namespace cvl {
 
 // Framebuffers smaller than this in either direction are not captured yet.
@@ -12,6 +10,14 @@ inline constexpr int minCaptureSize = 64;
 // Delays of one capture for a small framebuffer before the run gives up:
 // about ten seconds of frames, far more than a window takes to be restored.
 inline constexpr int maxSmallWindowDelays = 300;
+
+// Where a screenshot run stands, carried from frame to frame.
+struct ShotRun {
+    int countdown = -1;   // -1: not set up yet
+    int frame = 0;
+    int smallDelays = 0;  // delays of the next capture for a small framebuffer
+    int exitCode = 0;     // 1 when the run failed
+};
 
 // What the screenshot step does in one frame.
 struct ShotTick {

@@ -8,8 +8,8 @@
 
 #include <curl/curl.h>
 
-#include "app/app.h"
 #include "app/frame_wake.h"
+#include "app/program_version.h"
 #include "app/update_check_internal.h"
 
 #ifndef CVL_SITE_ROOT

@@ -10,10 +10,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app.h"
 #include "app/combo_width.h"
 #include "app/edit_limits.h"
 #include "app/elide_text.h"
+#include "app/heading_font.h"
 #include "app/translate.h"
 #include "app/widgets_internal.h"
 #include "jobs/config_keys.h"
