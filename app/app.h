@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/camera_pose.h"
 #include "app/display_list.h"
 #include "app/heading_font.h"
 #include "app/program_version.h"
@@ -48,12 +49,9 @@ public:
     std::string pendingBoard;               // the board the pending import opened; empty for a reimport
     std::string jobLabel;
     std::vector<std::string> logLines;
-    float yaw = -35, pitch = -62;           // degrees
-    float distance = 2400;                  // mm
-    float fov = 35;                         // degrees
-    float panX = 0, panY = 0;               // mm
+    CameraPose camera;
     bool showBoard = true, showStructure = true;
-    bool bedView = false, ortho = false;
+    bool bedView = false;
     float explode = 0;                      // 0..1
     bool customTarget = false, shotGenerated = false;
     std::array<double, 3> target{0, 0, 0};  // mm

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "app/camera_pose.h"
+
 namespace cvl {
 
 // Seconds of quiet after the last parameter edit before regenerating.
@@ -59,13 +61,6 @@ double framePeriod(int refreshRate);
 
 // Camera distance after an import: mm, from the board length in mm.
 float framingDistance(double boardLength);
-
-struct CameraPose {
-    float yaw = -35, pitch = -62;   // degrees
-    float distance = 2400;          // mm
-    float panX = 0, panY = 0;       // mm
-    bool ortho = false;
-};
 
 // One frame of mouse input over the 3-D view, in interface pixels.
 struct MouseMove {

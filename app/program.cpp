@@ -178,14 +178,7 @@ void moveCameraByMouse(App& app)
     move.orbit = ImGui::IsMouseDragging(ImGuiMouseButton_Left);
     move.pan = ImGui::IsMouseDragging(ImGuiMouseButton_Right) || ImGui::IsMouseDragging(ImGuiMouseButton_Middle);
     move.wheel = io.MouseWheel;
-    CameraPose pose{app.yaw, app.pitch, app.distance, app.panX, app.panY, app.ortho};
-    pose = moveCamera(pose, move);
-    app.yaw = pose.yaw;
-    app.pitch = pose.pitch;
-    app.distance = pose.distance;
-    app.panX = pose.panX;
-    app.panY = pose.panY;
-    app.ortho = pose.ortho;
+    app.camera = moveCamera(app.camera, move);
 }
 
 void drawInterface(App& app, const Session& s)

@@ -153,9 +153,12 @@ SceneKey sceneKey(const App& app, const std::array<int, 5>& viewport, bool bedMo
     k.selected = app.selected;
     const PrinterPreset& p = app.config.split.printer;
     k.bed = {p.bedX, p.bedY, p.bedZ};
-    k.camera = {app.yaw, app.pitch, app.distance, app.fov, app.panX, app.panY, app.explode};
+    k.camera = app.camera;
+    k.explode = app.explode;
     k.target = app.target;
-    k.flags = {app.ortho, app.customTarget, app.showBoard, app.showStructure};
+    k.customTarget = app.customTarget;
+    k.showBoard = app.showBoard;
+    k.showStructure = app.showStructure;
     return k;
 }
 
@@ -216,13 +219,13 @@ void renderScene(App& app, int w, int h, bool bedMode)
     gradientBackground();
     const PrinterPreset& printer = app.config.split.printer;
     const CameraAim aim = bedMode       ? bedAim(printer)
-                          : app.current ? boardAim(app.distance, app.current->board, app.customTarget, app.target)
-                                        : CameraAim{app.distance, {0, 0, 0}};
-    projection(viewVolume(app.ortho && !bedMode, aim.distance, app.fov, w, h));
+                          : app.current ? boardAim(app.camera.distance, app.current->board, app.customTarget, app.target)
+                                        : CameraAim{app.camera.distance, {0, 0, 0}};
+    projection(viewVolume(app.camera.ortho && !bedMode, aim.distance, app.camera.fov, w, h));
     lightsAndMaterial();
-    glTranslatef(-app.panX, -app.panY, static_cast<float>(-aim.distance));
-    glRotatef(app.pitch, 1, 0, 0);
-    glRotatef(app.yaw, 0, 0, 1);
+    glTranslatef(-app.camera.panX, -app.camera.panY, static_cast<float>(-aim.distance));
+    glRotatef(app.camera.pitch, 1, 0, 0);
+    glRotatef(app.camera.yaw, 0, 0, 1);
     glTranslated(-aim.target[0], -aim.target[1], -aim.target[2]);
 
     if (bedMode) {
@@ -308,8 +311,8 @@ void drawPrinterBed(const PrinterPreset& printer)
 void App::resetFraming()
 {
     if (!current) return;
-    panX = panY = 0;
-    distance = framingDistance(current->board.length);
+    camera.panX = camera.panY = 0;
+    camera.distance = framingDistance(current->board.length);
 }
 
 void App::drawScene(int framebufferWidth, int framebufferHeight, float scaleX, float scaleY)

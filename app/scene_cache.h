@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/camera_pose.h"
+
 namespace cvl {
 
 // Everything the picture depends on; equal keys give equal pictures.
@@ -20,9 +22,10 @@ struct SceneKey {
     bool bedMode = false;
     int selected = -1;
     std::array<double, 3> bed{};            // mm
-    std::array<float, 7> camera{};          // yaw, pitch, distance, fov, panX, panY, explode
+    CameraPose camera;
+    float explode = 0;
     std::array<double, 3> target{};
-    std::array<bool, 4> flags{};            // ortho, customTarget, showBoard, showStructure
+    bool customTarget = false, showBoard = false, showStructure = false;
 
     bool operator==(const SceneKey&) const = default;
 };

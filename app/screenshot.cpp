@@ -54,18 +54,18 @@ void setUpView(App& app, const CommandLine& options)
     // A piece number the result does not have selects nothing.
     app.selected = options.select >= 0 && size_t(options.select) < pieces ? options.select : -1;
     if (options.view == "planta") {
-        app.yaw = 0;
-        app.pitch = 0;
-        app.ortho = true;
+        app.camera.yaw = 0;
+        app.camera.pitch = 0;
+        app.camera.ortho = true;
     } else if (options.view == "cama") {
         app.bedView = true;
     }
     app.showBoard = options.showBoard;
     if (!options.cam.empty()) {
         const std::array<float, 6>& v = options.camValues;
-        app.yaw = v[0];
-        app.pitch = v[1];
-        app.distance = v[2];
+        app.camera.yaw = v[0];
+        app.camera.pitch = v[1];
+        app.camera.distance = v[2];
         app.target = {v[3], v[4], v[5]};
         app.customTarget = true;
     }
@@ -168,7 +168,7 @@ void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int fram
         glfwSetWindowShouldClose(app.window, 1);
         return;
     }
-    app.yaw += shotYawStep(options.spin, frames);
+    app.camera.yaw += shotYawStep(options.spin, frames);
     if (options.explodeTo >= 0) app.explode = shotExplode(options.explode, options.explodeTo, frames, run.frame);
 }
 

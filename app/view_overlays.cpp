@@ -37,10 +37,10 @@ constexpr float bedYaw = -35, bedPitch = -60;
 void App::drawViewOverlays()
 {
     auto applyPreset = [this](const CameraPreset& p) {
-        yaw = p.yaw;
-        pitch = p.pitch;
+        camera.yaw = p.yaw;
+        camera.pitch = p.pitch;
         bedView = false;
-        ortho = p.ortho;
+        camera.ortho = p.ortho;
         resetFraming();
     };
 
@@ -55,9 +55,9 @@ void App::drawViewOverlays()
         ImGui::SameLine();
         ImGui::BeginDisabled(selected < 0);
         if (ImGui::Checkbox(translate("Pieza en cama"), &bedView) && bedView) {
-            ortho = false;
-            yaw = bedYaw;
-            pitch = bedPitch;
+            camera.ortho = false;
+            camera.yaw = bedYaw;
+            camera.pitch = bedPitch;
         }
         ImGui::EndDisabled();
 

@@ -126,7 +126,7 @@ int main(int argc, char** argv)
         internal::sceneCacheEnabled = run.keep;
         std::vector<double> times;
         for (int i = 0; i < framesTimed + 5; ++i) {
-            app.yaw += run.turn;
+            app.camera.yaw += run.turn;
             // The frame loop's own clear is not the view's time.
             glViewport(0, 0, fbw, fbh);
             glClearColor(0.075f, 0.09f, 0.11f, 1);

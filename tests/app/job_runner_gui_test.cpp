@@ -100,8 +100,8 @@ TEST_F(JobRunner, TwoQuickStartsRunOneJob)
 
 TEST_F(JobRunner, AGenerateWithNoBoardImportsFirstAndFramesTheBoard)
 {
-    app.distance = 50;
-    app.panX = 12;
+    app.camera.distance = 50;
+    app.camera.panX = 12;
     run(Task::Generate);
     ASSERT_TRUE(app.current);
     EXPECT_EQ(linesStartingWith("Tabla: "), 1u);
@@ -109,8 +109,8 @@ TEST_F(JobRunner, AGenerateWithNoBoardImportsFirstAndFramesTheBoard)
     const size_t pieces = app.current->split.pieces.size();
     EXPECT_GT(pieces, 1u);
     EXPECT_EQ(app.pieceDrawables.size(), pieces);
-    EXPECT_FLOAT_EQ(app.distance, framingDistance(app.current->board.length));
-    EXPECT_EQ(app.panX, 0);
+    EXPECT_FLOAT_EQ(app.camera.distance, framingDistance(app.current->board.length));
+    EXPECT_EQ(app.camera.panX, 0);
     EXPECT_EQ(app.bedDrawablePiece, -2);
 }
 
@@ -121,7 +121,7 @@ TEST_F(JobRunner, AFailedImportKeepsBoardPiecesAndSelectionAndLogsOneError)
     const auto shown = app.current;
     const size_t pieces = shown->split.pieces.size();
     app.selected = 1;
-    app.distance = 777;
+    app.camera.distance = 777;
 
     app.config.input = dir.file("missing.stl");
     run(Task::Import);
@@ -129,7 +129,7 @@ TEST_F(JobRunner, AFailedImportKeepsBoardPiecesAndSelectionAndLogsOneError)
     EXPECT_EQ(app.current->split.pieces.size(), pieces);
     EXPECT_EQ(app.pieceDrawables.size(), pieces);
     EXPECT_EQ(app.selected, 1);
-    EXPECT_FLOAT_EQ(app.distance, 777);
+    EXPECT_FLOAT_EQ(app.camera.distance, 777);
     EXPECT_EQ(linesStartingWith("Error: "), 1u);
     EXPECT_EQ(app.jobFailures, 1u);
     EXPECT_FALSE(app.busy);

@@ -94,7 +94,7 @@ int runShot(const std::vector<std::string>& args, ViewState* state = nullptr)
     hooks.afterJoin = [&](App& app) {
         if (!state) return;
         state->selected = app.selected;
-        state->yaw = app.yaw;
+        state->yaw = app.camera.yaw;
         state->explode = app.explode;
         state->bedView = app.bedView;
         state->pieces = app.current ? app.current->split.pieces.size() : 0;
