@@ -32,25 +32,15 @@ enum class SolidStatus : int {
 
 bool isEmpty(const Solid& solid);
 size_t triangleCount(const Solid& solid);
-// Axis-aligned bounds; for the empty solid min = 1e300 and max = -1e300.
-void solidBounds(const Solid& solid, Vec3& min, Vec3& max);
 
-// Primitives. Non-positive sizes give the empty solid.
-Solid solidCube(const Vec3& size, bool center);
-// Axis z, from 0 to height (centred: -height/2 to height/2); the ring starts
-// at angle 0 on +x. Fewer than 3 segments are taken as 3.
-Solid solidCylinder(double radius, double height, int segments, bool center);
-// Convex hull of every vertex of the solids; flat or empty input gives the empty solid.
-Solid solidHull(const std::vector<Solid>& solids);
 // Convex hull of the points as a closed mesh, faces wound outwards; flat input,
 // fewer than 4 points or a failure give the empty mesh.
 Mesh pointHull(const std::vector<Vec3>& points);
+
 // Plan-view regions in micrometres (even-odd nesting) raised from z = 0 to height.
 Solid extrudePolygons(const Paths64& paths, double height);
 
 Solid translateSolid(const Solid& solid, const Vec3& offset);
-// Right-handed, about x first, then y, then z; multiples of 90 degrees are exact.
-Solid rotateSolid(const Solid& solid, double degX, double degY, double degZ);
 
 // Booleans and clipping return no value when the solid library fails on the
 // input (self-intersections, non-manifold result): the caller's fallback applies.
@@ -80,13 +70,10 @@ Solid meshToSolid(const Mesh& mesh, bool* ok = nullptr);
 Mesh solidToMesh(const Solid& solid);
 
 // The program's own shapes.
-Solid boxBetween(double x0, double y0, double z0, double x1, double y1, double z1);
-// Centred on the origin: spans -height/2 .. height/2 in z.
-Solid makeCylinder(double radius, double height, int segments);
 // Tilt about x by degX, then turn about z by degZ, then move to (x, y, z).
 Solid placeSolid(const Solid& solid, double x, double y, double z, double degZ, double degX);
-// A cylinder to cut with, as makeCylinder but for its top ring turned by a
-// millionth of a radian and its radii varied by a ten-millionth: the faces
+// A cylinder to cut with, centred on the origin (-height/2 .. height/2 in z),
+// its top ring turned by a millionth of a radian and its radii varied by a ten-millionth: the faces
 // it cuts then never meet it in exactly collinear or cocircular points,
 // which the booleans would have to settle in slow exact arithmetic.
 Solid cutterCylinder(double radius, double height, int segments);

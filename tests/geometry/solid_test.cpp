@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "geometry/mesh_ops.h"
-#include "geometry/solid.h"
+#include "geometry/solid_internal.h"
 
 using namespace cvl;
 
