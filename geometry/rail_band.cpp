@@ -2,6 +2,7 @@
 // consecutive rings triangulated in the plane on one shared vertex table, and
 // the triangulation lifted into a closed solid between two height functions.
 #include "geometry/rail_band.h"
+#include "geometry/rail_band_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,6 @@
 // A closed band along the inside of an outline, between two height functions.
 #pragma once
 
-#include <map>
-#include <utility>
-
 #include "geometry/extrude_plan.h"
 #include "geometry/records.h"
 
@@ -30,26 +27,5 @@ struct RailBandArea {
     Paths64 rest;
 };
 RailBandArea railBandArea(const Paths64& outline, double width, size_t strips);
-
-// The planar triangulation shared by all strips of one band: a position is
-// stored once, so neighbouring strips meet on the same vertex indices.
-struct BandTriangulation {
-    std::vector<Point64> points;
-    std::vector<std::array<uint32_t, 3>> triangles;
-    std::map<std::pair<int64_t, int64_t>, uint32_t> pointIndex;
-
-    uint32_t vertexIndex(const Point64& p);
-    void addTriangle(uint32_t a, uint32_t b, uint32_t c);
-};
-
-// Simplified, thinned and resampled loops; outer loops come out
-// counter-clockwise and holes clockwise.
-Paths64 cleanRing(const Paths64& paths);
-Path64 resampleRing(const Path64& loop, double spacing);
-// Both loops counter-clockwise, outer around inner. False (nothing added)
-// when the strip has to be triangulated as a polygon instead.
-bool zipRings(BandTriangulation& tri, const Path64& outer, const Path64& inner);
-void triangulateAnnulus(BandTriangulation& tri, const Paths64& outers, const Paths64& holes);
-bool isBadTurn(const Point64& p, const Point64& q, const Point64& r);
 
 } // namespace cvl

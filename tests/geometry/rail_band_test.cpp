@@ -1,4 +1,4 @@
-#include "geometry/rail_band.h"
+#include "geometry/rail_band_internal.h"
 
 #include <gtest/gtest.h>
 
