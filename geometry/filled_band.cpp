@@ -3,6 +3,7 @@
 // points along the band's last ring, so the lifted solid is closed where
 // they meet and no boolean is needed to join them.
 #include "geometry/filled_band.h"
+#include "geometry/filled_band_internal.h"
 
 #include <algorithm>
 #include <cmath>

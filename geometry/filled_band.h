@@ -7,17 +7,6 @@
 
 namespace cvl {
 
-// A grid of cell size c (micrometres) over the loops whose lines keep as far
-// as they can from every loop point, in x and in y.
-GridFrame quietGrid(const Paths64& loops, int64_t c);
-
-// The inside of closed loops (nonzero fill) cut into the cells of the frame.
-// The loops' own points are kept exactly; they must already hold a point
-// wherever they cross a grid line (densifyAtGridLines with the lattice c, so
-// that crossings near a grid corner lie on it), so that whoever
-// shares the loops meets every cell edge to edge.
-PlanarTriangulation planGridInside(const Paths64& loops, const GridFrame& frame);
-
 // The band of meshRailBand plus the inside of its last ring on a grid of
 // `cell` mm, welded by integer position, every kind 0. The last ring gets
 // the grid crossings before the band's strips are made, so the two parts

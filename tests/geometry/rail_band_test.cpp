@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/filled_band.h"
+#include "geometry/filled_band_internal.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/stl.h"
