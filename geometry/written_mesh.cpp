@@ -1,4 +1,5 @@
 #include "geometry/written_mesh.h"
+#include "geometry/written_mesh_internal.h"
 
 #include <algorithm>
 #include <array>

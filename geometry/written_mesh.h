@@ -23,9 +23,6 @@ struct WrittenMesh {
 // surface moves by no more than the rounding, and by the pull at shared points.
 WrittenMesh writtenMesh(const Mesh& mesh);
 
-// Bad edges of `mesh` once written, without repairing anything.
-uint64_t writtenBadEdges(const Mesh& mesh);
-
 // Triangles welded on exactly equal corners, as a reader sees an STL file.
 Mesh weldTriangles(const std::vector<Tri>& triangles);
 

@@ -11,7 +11,7 @@
 
 #include "geometry/mesh_ops.h"
 #include "geometry/stl.h"
-#include "geometry/written_mesh.h"
+#include "geometry/written_mesh_internal.h"
 #include "support/box_mesh.h"
 #include "support/stl_check.h"
 #include "support/temp_dir.h"
