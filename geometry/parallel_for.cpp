@@ -1,4 +1,5 @@
 #include "geometry/parallel_for.h"
+#include "geometry/parallel_for_internal.h"
 
 #include <algorithm>
 #include <atomic>

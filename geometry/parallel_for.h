@@ -16,9 +16,6 @@ namespace cvl {
 // here. When no thread can be started the items run on the caller.
 void parallelFor(size_t count, unsigned threads, const std::function<void(size_t index)>& body);
 
-// Worker count for `threads` (0: the machine's count), at least 1, at most `count`.
-unsigned workerCount(size_t count, unsigned threads);
-
 // The hardware threads this process may run on (its processor affinity where
 // the system has one), at least 1.
 unsigned machineThreads();

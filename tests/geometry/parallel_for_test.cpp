@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "geometry/parallel_for.h"
+#include "geometry/parallel_for_internal.h"
 
 #ifdef __linux__
 #include <sched.h>
