@@ -9,6 +9,7 @@
 
 #include "geometry/stl.h"
 #include "import/board_import.h"
+#include "import/board_import_internal.h"
 #include "import/board_limits.h"
 #include "import/s3dx.h"
 

@@ -13,11 +13,6 @@ namespace cvl {
 // size a surfboard can have (board_limits.h).
 Board loadBoard(const std::string& path, const LoadOptions& options);
 
-double unitScale(const LoadOptions& options, double extent, std::string& label);
-Vec3 normalizeBoard(Board& board);
-void stationProfile(const Board& board, double length, int count,
-                    std::vector<double>& lowest, std::vector<double>& highest);
-
 // 0 no hit, 1 hits within 0.01 mm of each other, 2 hits spanning more.
 int rayCast(const Board& board, double x, double y, double& zmin, double& zmax);
 double sampleGrid(const Board& board, const std::vector<float>& grid, double x, double y);

@@ -12,7 +12,7 @@
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "geometry/stl.h"
-#include "import/board_import.h"
+#include "import/board_import_internal.h"
 #include "import/board_fixtures.h"
 #include "support/temp_dir.h"
 
