@@ -7,6 +7,7 @@
 #include "geometry/polygons.h"
 #include "import/board_import.h"
 #include "import/board_queries.h"
+#include "import/board_queries_internal.h"
 
 namespace cvl {
 

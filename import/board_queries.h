@@ -7,17 +7,11 @@
 
 namespace cvl {
 
-double bottomAt(const Board& board, double x, double y);
-double topAt(const Board& board, double x, double y);
-double innerBottomAt(const Board& board, const StructureParams& params, double x, double y);
-double innerTopAt(const Board& board, const StructureParams& params, double x, double y);
-
 // Height functions of the space between the skins, for the extrusion and the rail mesher.
 HeightFn innerBottomFn(const Board& board, const StructureParams& params);
 HeightFn innerTopFn(const Board& board, const StructureParams& params);
 
 double halfWidthAt(const Board& board, double x);
-Paths64 smoothPaths(const Paths64& paths, int passes);
 Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
                     double extra, double inset);
 

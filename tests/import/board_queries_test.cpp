@@ -10,7 +10,7 @@
 #include "geometry/polygons.h"
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
-#include "import/board_queries.h"
+#include "import/board_queries_internal.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;

@@ -12,7 +12,7 @@
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "import/board_import.h"
-#include "import/board_queries.h"
+#include "import/board_queries_internal.h"
 #include "import/piece_regions.h"
 
 namespace cvl {
