@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "import/s3dx_surface.h"
+#include "import/s3dx_surface_internal.h"
 
 namespace cvl {
 

@@ -19,10 +19,6 @@ struct SurfaceTable {
     std::vector<std::vector<float>> deck;     // mm
 };
 
-// w_j = 1 - (1 - j / (samples - 1))^2: samples crowd towards the rail.
-std::vector<double> sampleWeights(int samples);
-// Section at station x (cm): bottom centre round the rail to deck centre, cm.
-std::vector<Vec3> sectionAt(const S3dxDesign& design, double x);
 void tabulateSection(const std::vector<Vec3>& section, size_t a, size_t b, double halfWidth,
                      const std::vector<double>& weights, std::vector<float>& row);
 std::shared_ptr<const SurfaceTable> buildSurfaceTable(const S3dxDesign& design);

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "import/s3dx_read.h"
-#include "import/s3dx_surface.h"
+#include "import/s3dx_surface_internal.h"
 #include "s3dx_fixtures.h"
 
 using namespace cvl;

@@ -16,7 +16,7 @@
 #include "import/board_import.h"
 #include "import/s3dx.h"
 #include "import/s3dx_read.h"
-#include "import/s3dx_surface.h"
+#include "import/s3dx_surface_internal.h"
 #include "s3dx_fixtures.h"
 
 using namespace cvl;
