@@ -1,6 +1,8 @@
 #include "geometry/mesh_ops.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace cvl {
@@ -115,6 +117,67 @@ uint64_t countBadEdges(const Mesh& mesh)
         if (s.count != 1 || find(reverse).count != 1) ++bad;
     }
     return bad;
+}
+
+Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1)
+{
+    struct Plane {
+        int axis;
+        double value, sign;   // keeps sign * (p[axis] - value) <= 0
+    };
+    const Plane planes[4] = {{0, x0, -1}, {0, x1, 1}, {1, y0, -1}, {1, y1, 1}};
+    auto coord = [](const Vec3& v, int axis) { return axis == 0 ? v.x : v.y; };
+
+    // Working vertices: the mesh's own, then points made on the planes, each
+    // made once per edge and plane so that neighbours share them.
+    std::vector<Vec3> points = mesh.vertices;
+    std::map<std::tuple<uint32_t, uint32_t, int>, uint32_t> made;
+    Mesh out;
+    std::vector<int64_t> remap;
+    auto emit = [&](uint32_t i) {
+        if (remap.size() < points.size())
+            remap.resize(points.size(), -1);
+        if (remap[i] < 0) {
+            remap[i] = int64_t(out.vertices.size());
+            out.vertices.push_back(points[i]);
+        }
+        return uint32_t(remap[i]);
+    };
+    const size_t n = mesh.vertices.size();
+    for (const auto& t : mesh.triangles) {
+        if (t[0] >= n || t[1] >= n || t[2] >= n)
+            continue;
+        std::vector<uint32_t> poly{t[0], t[1], t[2]};
+        for (int pi = 0; pi < 4 && !poly.empty(); ++pi) {
+            const Plane& pl = planes[pi];
+            auto side = [&](uint32_t i) { return pl.sign * (coord(points[i], pl.axis) - pl.value); };
+            std::vector<uint32_t> next;
+            for (size_t k = 0; k < poly.size(); ++k) {
+                const uint32_t a = poly[k], b = poly[(k + 1) % poly.size()];
+                const double sa = side(a), sb = side(b);
+                if (sa <= 0)
+                    next.push_back(a);
+                if ((sa < 0 && sb > 0) || (sa > 0 && sb < 0)) {
+                    const uint32_t lo = std::min(a, b), hi = std::max(a, b);
+                    auto key = std::make_tuple(lo, hi, pi);
+                    auto it = made.find(key);
+                    if (it == made.end()) {
+                        const Vec3 p = points[lo], q = points[hi];
+                        const double f = (pl.value - coord(p, pl.axis)) / (coord(q, pl.axis) - coord(p, pl.axis));
+                        Vec3 v{p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z)};
+                        (pl.axis == 0 ? v.x : v.y) = pl.value;
+                        points.push_back(v);
+                        it = made.emplace(key, uint32_t(points.size() - 1)).first;
+                    }
+                    next.push_back(it->second);
+                }
+            }
+            poly = next.size() >= 3 ? std::move(next) : std::vector<uint32_t>{};
+        }
+        for (size_t k = 1; k + 1 < poly.size(); ++k)
+            out.triangles.push_back({emit(poly[0]), emit(poly[k]), emit(poly[k + 1])});
+    }
+    return out;
 }
 
 } // namespace cvl

@@ -5,14 +5,12 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "geometry/rail_band.h"
 #include "geometry/records.h"
 #include "geometry/solid.h"
-#include "geometry/wall_hole.h"
 
 namespace cvl {
 
@@ -36,28 +34,6 @@ struct SharedSolids {
     HeightFn bottom, top;         // inner bottom and inner top
 };
 
-// Where one piece may drill resin holes.
-struct HoleSite {
-    Box2 rect;
-    const Paths64* holeArea = nullptr;
-    HeightFn bottom, top;
-    double holeD = 0;
-    double clearance = 0;
-    double clearReach = 0;   // holes reaching no farther (mm) never touch the rail
-};
-
-// The resin holes of a piece. A hole centre lies at least holeD / 2 + 3 mm
-// inside the inner region, which the rail enters by only 0.3 mm: a hole
-// whose plan-view reach (half its diagonal) stays within that margin never
-// touches the rail and may be cut from the walls before the rail is joined.
-struct PieceHoles {
-    std::vector<Solid> clearOfRail;
-    std::vector<Solid> nearRail;
-    // The same holes, in the same order, as the drill sees them.
-    std::vector<WallHole> clearOfRailAt;
-    std::vector<WallHole> nearRailAt;
-};
-
 // Appends the shared-solid warnings (rail) to `warnings`.
 SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
                               const StructureParams& params, std::vector<std::string>& warnings);
@@ -71,50 +47,6 @@ bool railLiftedWithWalls(const SharedSolids& shared);
 // instead of every piece cutting the whole rail. Cuts of one round run on up
 // to `threads` threads (0: all cores).
 void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsigned threads = 0);
-
-bool holeAreaContains(const Paths64& holeArea, double x, double y);
-// One hole cylinder through a wall at (x, y), its axis `axis` degrees from +x
-// in plan view; nothing when the point does not qualify.
-void addWallHole(PieceHoles& holes, const HoleSite& site, double x, double y, double axis,
-                 double length);
-void addWallHole(std::vector<Solid>& cutters, const HoleSite& site, double x, double y,
-                 double axis, double length);
-// Every resin hole of a piece whose cut rectangle is `rect`, sorted by reach.
-PieceHoles pieceHoleSets(const Box2& rect, const Structure& structure,
-                         const StructureParams& params, const SplitParams& split,
-                         const SharedSolids& shared);
-// The same holes in one list.
-std::vector<Solid> pieceHoles(const Box2& rect, const Structure& structure,
-                              const StructureParams& params, const SplitParams& split,
-                              const SharedSolids& shared);
-
-// Walls (and flanges) of a piece as solids, before the rail joins them.
-struct PieceMaterial {
-    std::vector<Solid> solids;   // one when walls and flanges came out as one extrusion
-    std::vector<Mesh> loose;     // meshes that did not close, wall mesh first
-    bool single = false;         // walls and flanges came from one extrusion
-    std::vector<bool> drilled;   // per hole asked for: drilled into the single solid
-};
-
-// Walls and flanges in one extrusion, the flanges as two slabs beside the
-// walls, when `together` is set and that makes a closed solid (on the usual
-// grid, else on another); otherwise (and for the old behaviour) a wall solid
-// and a flange solid, to be united. Walls and flanges stay a hair inside the
-// skins, unless `railStrips` are given: those are full-height regions lifted
-// with the walls (the outer strips of the rail band), nothing is joined to
-// the result, and walls and flanges are never separate solids. When the
-// first try does not close, `spare` (if given) says on how many threads the
-// later tries may run; the result is the same on any number. `holes` that
-// pass through plain walls are drilled into the single extrusion.
-PieceMaterial extrudePieceMaterial(const Paths64& walls, const Paths64& flanges, double flangeHeight,
-                                   const HeightFn& bottom, const HeightFn& top,
-                                   const std::optional<Paths64>& fine, bool together = true,
-                                   const std::vector<Paths64>* railStrips = nullptr,
-                                   const std::function<unsigned()>& spare = {},
-                                   const std::vector<WallHole>& holes = {});
-
-// The triangles of a mesh cut to the plan-view box, welded along the cuts.
-Mesh clipMeshToBox(const Mesh& mesh, double x0, double y0, double x1, double y1);
 
 // Seconds spent by meshPiece in each stage, added up over calls.
 struct PieceTimes {

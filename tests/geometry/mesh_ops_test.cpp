@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/mesh_ops.h"
 #include "support/box_mesh.h"
@@ -197,3 +198,21 @@ TEST(AppendMesh, ManyAppendsReallocateOnlyLogarithmically)
 
 } // namespace
 } // namespace cvl
+
+TEST(ClipMeshToBox, SharesCutVertices)
+{
+    // A closed box cut through the middle keeps exactly one open loop per cut.
+    Mesh box = test::boxMesh({0, -20, 0}, {100, 20, 10});
+    Mesh left = clipMeshToBox(box, -10, -30, 50, 30);
+    Mesh right = clipMeshToBox(box, 50, -30, 110, 30);
+    // Open only along the cut, and the two halves meet there edge for edge.
+    const uint64_t open = countBadEdges(left);
+    EXPECT_GT(open, 0u);
+    EXPECT_EQ(countBadEdges(right), open);
+    for (const Vec3& v : left.vertices)
+        EXPECT_TRUE(v.x == 0 || v.x == 100 || v.x == 50 || std::abs(v.y) == 20 || v.z == 0 || v.z == 10);
+    Vec3 lo, hi;
+    meshBounds(left, lo, hi);
+    EXPECT_NEAR(hi.x, 50, 1e-12);
+    EXPECT_NEAR(lo.x, 0, 1e-12);
+}

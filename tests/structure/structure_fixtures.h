@@ -29,4 +29,23 @@ inline Structure handStructure(const Paths64& region, const Paths64& walls)
     return s;
 }
 
+// Plain walls, with or without resin holes.
+inline StructureParams solidStyle(bool holes)
+{
+    StructureParams p;
+    p.style = "solid";
+    p.wall_holes = holes;
+    return p;
+}
+
+// A printer bed of x by y by z mm, no centre split.
+inline SplitParams bed(double x, double y, double z, double seam = 1.6)
+{
+    SplitParams s;
+    s.printer = {"test", x, y, z};
+    s.center_split = false;
+    s.seam = seam;
+    return s;
+}
+
 } // namespace cvl::fixtures
