@@ -596,10 +596,21 @@ void triangulateCell(const Paths64& paths, int64_t x, int64_t y, int64_t size, W
     triangulatePolyTree(tree, table, triangles, kinds, kind);
 }
 
-PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double cell,
-                               const std::optional<Paths64>& fineMask, int fineDiv)
+namespace {
+
+// The grid the layers are cut on: cells of c um, fine cells of f um (f = c
+// without a fine mask), and which cells are cut into fine ones.
+struct LayerGrid {
+    GridFrame frame;
+    int64_t f = 0, maxX = 0, maxY = 0;
+    std::vector<uint8_t> mask;   // per cell, nonzero: fine cells; empty without a fine mask
+
+    bool marked(int64_t k, int64_t j) const { return !mask.empty() && mask[size_t(j) * frame.nx + k] != 0; }
+};
+
+// The bounds of every layer's paths; nothing when they have no point.
+std::optional<Box2> layersBounds(const std::vector<LayerRegion>& regions)
 {
-    PlanarTriangulation plan;
     Box2 box;
     bool anyPath = false;
     for (const LayerRegion& r : regions) {
@@ -612,14 +623,20 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
     }
     // Paths without a single point have no bounds and nothing to cut.
     if (!anyPath || box.x0 > box.x1)
-        return plan;
+        return std::nullopt;
+    return box;
+}
 
+// The grid phased to the cleaned regions, whose points are moved onto the
+// fine lattice where they lie within 3 um of it.
+LayerGrid layerGrid(const Box2& box, std::vector<Paths64>& cleaned, double cell, bool fine, int fineDiv)
+{
+    LayerGrid g;
     const int64_t c = std::llrint(cell * 1000.0);
-    const bool fine = fineMask.has_value() && fineDiv > 1;
     const int64_t f = fine ? c / fineDiv : c;
-    const int64_t maxX = std::llrint(1000.0 * box.x1), maxY = std::llrint(1000.0 * box.y1);
-
-    std::vector<Paths64> cleaned = cleanRegions(regions);
+    g.f = f;
+    g.maxX = std::llrint(1000.0 * box.x1);
+    g.maxY = std::llrint(1000.0 * box.y1);
 
     const int64_t px = gridPhase(cleaned, true, f);
     const int64_t py = gridPhase(cleaned, false, f);
@@ -633,197 +650,263 @@ PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double c
                 p.Y = snapToLattice(p.Y, gy, f);
             }
 
-    const int32_t nx = int32_t((maxX - gx) / c + 2);
-    const int32_t ny = int32_t((maxY - gy) / c + 2);
+    const int32_t nx = int32_t((g.maxX - gx) / c + 2);
+    const int32_t ny = int32_t((g.maxY - gy) / c + 2);
+    g.frame = GridFrame{gx, gy, c, nx, ny};
+    return g;
+}
 
-    const GridFrame frame{gx, gy, c, nx, ny};
-
-    // Cells the fine mask touches are cut into fine cells. A cell far from
-    // every mask edge is decided by its centre, one that an edge crosses well
-    // inside is marked; only cells with an edge along or near the border are
-    // clipped.
-    std::vector<uint8_t> mask;
-    if (f < c) {
-        constexpr int64_t kNear = 2;  // um; covers the rounding of the strip clip
-        mask.assign(size_t(nx) * size_t(ny), 0);
-        // The mask is a region: a cell inside one of its holes is not touched.
-        const std::vector<Cover> cover = gridCover(*fineMask, frame, kNear);
-        std::vector<std::vector<std::pair<Point64, Point64>>> rowEdges(static_cast<size_t>(ny));
-        for (const Path64& path : *fineMask)
-            for (size_t i = 0, n = path.size(); i < n; ++i) {
-                const Point64& a = path[i];
-                const Point64& b = path[(i + 1) % n];
-                auto [j0, j1] = closedCellRange(std::min(a.Y, b.Y) - kNear, std::max(a.Y, b.Y) + kNear, gy, c);
-                for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, ny - 1); ++j)
-                    rowEdges[size_t(j)].push_back({a, b});
+// Cells the fine mask touches are cut into fine cells. A cell far from
+// every mask edge is decided by its centre, one that an edge crosses well
+// inside is marked; only cells with an edge along or near the border are
+// clipped.
+std::vector<uint8_t> fineCellMask(const Paths64& fineMask, const LayerGrid& g)
+{
+    const int64_t gx = g.frame.gx, gy = g.frame.gy, c = g.frame.c, maxX = g.maxX;
+    const int32_t nx = g.frame.nx, ny = g.frame.ny;
+    constexpr int64_t kNear = 2;  // um; covers the rounding of the strip clip
+    std::vector<uint8_t> mask(size_t(nx) * size_t(ny), 0);
+    // The mask is a region: a cell inside one of its holes is not touched.
+    const std::vector<Cover> cover = gridCover(fineMask, g.frame, kNear);
+    std::vector<std::vector<std::pair<Point64, Point64>>> rowEdges(static_cast<size_t>(ny));
+    for (const Path64& path : fineMask)
+        for (size_t i = 0, n = path.size(); i < n; ++i) {
+            const Point64& a = path[i];
+            const Point64& b = path[(i + 1) % n];
+            auto [j0, j1] = closedCellRange(std::min(a.Y, b.Y) - kNear, std::max(a.Y, b.Y) + kNear, gy, c);
+            for (int64_t j = std::max<int64_t>(j0, 0); j <= std::min<int64_t>(j1, ny - 1); ++j)
+                rowEdges[size_t(j)].push_back({a, b});
+        }
+    for (int32_t j = 0; j < ny; ++j) {
+        const int64_t y = gy + j * c;
+        std::optional<Paths64> strip;
+        for (int32_t k = 0; k < nx; ++k) {
+            const size_t at = size_t(j) * nx + k;
+            if (cover[at] != Cover::Cut) {
+                mask[at] = cover[at] == Cover::Inside;
+                continue;
             }
-        for (int32_t j = 0; j < ny; ++j) {
-            const int64_t y = gy + j * c;
-            std::optional<Paths64> strip;
-            for (int32_t k = 0; k < nx; ++k) {
-                const size_t at = size_t(j) * nx + k;
-                if (cover[at] != Cover::Cut) {
-                    mask[at] = cover[at] == Cover::Inside;
+            const int64_t x = gx + k * c;
+            bool crossed = false;
+            for (const auto& [a, b] : rowEdges[size_t(j)])
+                if (entersOpenRect(a, b, x + kNear, y + kNear, x + c - kNear, y + c - kNear)) {
+                    crossed = true;
+                    break;
+                }
+            if (!crossed) {
+                if (!strip)
+                    strip = intersectPaths(fineMask, {squarePath(gx - c, y, maxX + 2 * c, y + c)});
+                crossed = !intersectPaths(*strip, {squarePath(x, y, x + c, y + c)}).empty();
+            }
+            mask[at] = crossed;
+        }
+    }
+    return mask;
+}
+
+// The strips of the rows with cut cells, cut from the region by halving
+// the rows: each clip then handles only its part of the region, not the
+// whole of it once per row.
+std::vector<Paths64> rowStrips(const Paths64& dense, const std::vector<Cover>& cover, const LayerGrid& g,
+                               int32_t rows)
+{
+    const int64_t gx = g.frame.gx, gy = g.frame.gy, c = g.frame.c, maxX = g.maxX;
+    const int32_t nx = g.frame.nx;
+    std::vector<int32_t> cutRowsBefore(size_t(rows) + 1, 0);
+    for (int32_t j = 0; j < rows; ++j) {
+        const Cover* row = cover.data() + size_t(j) * nx;
+        cutRowsBefore[size_t(j) + 1] = cutRowsBefore[size_t(j)] + (std::find(row, row + nx, Cover::Cut) != row + nx);
+    }
+    std::vector<Paths64> strips(static_cast<size_t>(rows));
+    std::function<void(const Paths64&, int32_t, int32_t, bool)> cutRows = [&](const Paths64& part, int32_t j0,
+                                                                             int32_t j1, bool within) {
+        if (part.empty() || cutRowsBefore[size_t(j1) + 1] == cutRowsBefore[size_t(j0)])
+            return;
+        if (j0 == j1 && within) {
+            strips[size_t(j0)] = part;
+            return;
+        }
+        const int32_t jm = j0 == j1 ? j1 + 1 : (j0 + j1 + 1) / 2;
+        cutRows(clipToBox(part, gx - c, gy + j0 * c, maxX + c, gy + jm * c), j0, jm - 1, true);
+        if (jm <= j1)
+            cutRows(clipToBox(part, gx - c, gy + jm * c, maxX + c, gy + (j1 + 1) * c), jm, j1, true);
+    };
+    if (rows > 0)
+        cutRows(dense, 0, rows - 1, false);
+    return strips;
+}
+
+// One region's cells, triangulated into the plan through one weld table.
+struct RegionCells {
+    const LayerGrid& g;
+    WeldTable& table;
+    PlanarTriangulation& plan;
+    uint8_t kind;
+
+    void square(int64_t x, int64_t y, int64_t s) { emitSquare(x, y, s, table, plan.triangles, plan.kinds, kind); }
+    void clipped(const Paths64& part, int64_t x, int64_t y, int64_t s)
+    {
+        triangulateCell(part, x, y, s, table, plan.triangles, plan.kinds, kind);
+    }
+    // A cell wholly inside: one square, or its fine squares.
+    void inside(int64_t k, int64_t j)
+    {
+        const int64_t c = g.frame.c, f = g.f;
+        const int64_t x = g.frame.gx + k * c, y = g.frame.gy + j * c;
+        if (!g.marked(k, j)) {
+            square(x, y, c);
+            return;
+        }
+        for (int64_t fy = y; fy < y + c; fy += f)
+            for (int64_t fx = x; fx < x + c; fx += f)
+                square(fx, fy, f);
+    }
+};
+
+// One row with cut cells. Halving the strip down to single cells keeps each
+// clip small; the cuts run along grid lines, through points already there.
+// Runs of cells without an edge on them need no clip at all: an inside cell
+// lies wholly within one path of any clip around it, so such a run's clip is
+// never empty when it has a cell to give.
+struct RowCut {
+    RegionCells& cells;
+    const Cover* row;
+    int32_t j;
+    const std::vector<int32_t>& cutsBefore;   // cut cells left of each cell
+
+    bool uncut(int64_t ka, int64_t kb) const { return cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]; }
+    void emitRun(int64_t ka, int64_t kb)
+    {
+        for (int64_t k = ka; k <= kb; ++k)
+            if (row[k] == Cover::Inside)
+                cells.inside(k, j);
+    }
+    void cut(const Paths64& part, int64_t ka, int64_t kb)
+    {
+        if (part.empty())
+            return;
+        if (uncut(ka, kb)) {
+            emitRun(ka, kb);
+            return;
+        }
+        const int64_t gx = cells.g.frame.gx, c = cells.g.frame.c;
+        const int64_t y = cells.g.frame.gy + j * c;
+        if (ka < kb) {
+            const int64_t km = (ka + kb + 1) / 2;
+            const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
+            if (uncut(ka, km - 1))
+                emitRun(ka, km - 1);
+            else
+                cut(clipToBox(part, xa, y, xm, y + c), ka, km - 1);
+            if (uncut(km, kb))
+                emitRun(km, kb);
+            else
+                cut(clipToBox(part, xm, y, xb, y + c), km, kb);
+            return;
+        }
+        const int64_t x = gx + ka * c;
+        if (!cells.g.marked(ka, j)) {
+            cells.clipped(part, x, y, c);
+            return;
+        }
+        fineCells(part, x, y);
+    }
+    // The fine cells of the cell at (x, y) that the part reaches.
+    void fineCells(const Paths64& part, int64_t x, int64_t y)
+    {
+        const int64_t c = cells.g.frame.c, f = cells.g.f;
+        const auto pb = bounds64(part);
+        if (!pb)
+            return;
+        for (int64_t fy = y; fy < y + c; fy += f) {
+            if (fy + f <= pb->y0 || fy >= pb->y1)
+                continue;
+            for (int64_t fx = x; fx < x + c; fx += f) {
+                if (fx + f <= pb->x0 || fx >= pb->x1)
                     continue;
+                switch (squareCover(part, fx, fy, f)) {
+                case Cover::Outside:
+                    break;
+                case Cover::Inside:
+                    cells.square(fx, fy, f);
+                    break;
+                case Cover::Cut:
+                    cells.clipped(part, fx, fy, f);
+                    break;
                 }
-                const int64_t x = gx + k * c;
-                bool crossed = false;
-                for (const auto& [a, b] : rowEdges[size_t(j)])
-                    if (entersOpenRect(a, b, x + kNear, y + kNear, x + c - kNear, y + c - kNear)) {
-                        crossed = true;
-                        break;
-                    }
-                if (!crossed) {
-                    if (!strip)
-                        strip = intersectPaths(*fineMask, {squarePath(gx - c, y, maxX + 2 * c, y + c)});
-                    crossed = !intersectPaths(*strip, {squarePath(x, y, x + c, y + c)}).empty();
-                }
-                mask[at] = crossed;
             }
         }
     }
-    auto marked = [&](int64_t k, int64_t j) {
-        return !mask.empty() && mask[size_t(j) * nx + k] != 0;
-    };
-    EdgeTest fineEdge;
+};
+
+// One region's cells row by row: rows without a cut cell need no clip.
+void planRegion(const Paths64& region, RegionCells& cells, const EdgeTest& fineEdge)
+{
+    const LayerGrid& g = cells.g;
+    const int64_t gx = g.frame.gx, gy = g.frame.gy, c = g.frame.c, f = g.f, maxX = g.maxX;
+    const int32_t nx = g.frame.nx, ny = g.frame.ny;
+    Paths64 dense = densifyAtGridLines(region, gx, gy, c, f, nullptr);
     if (f < c)
+        dense = densifyAtGridLines(dense, gx, gy, f, f, fineEdge);
+    std::vector<Cover> cover = gridCover(dense, g.frame, 0);
+    // Fine cells that do not tile the cell end in a partial one: clip those.
+    if (f < c && c % f != 0)
+        for (size_t at = 0; at < cover.size(); ++at)
+            if (cover[at] == Cover::Inside && g.mask[at])
+                cover[at] = Cover::Cut;
+    int32_t rows = 0;
+    while (rows < ny && gy + rows * c < g.maxY)
+        ++rows;
+    const std::vector<Paths64> strips = rowStrips(dense, cover, g, rows);
+    std::vector<int32_t> cutsBefore(size_t(nx) + 1);
+    for (int32_t j = 0; j < rows; ++j) {
+        const Cover* row = cover.data() + size_t(j) * nx;
+        cutsBefore[0] = 0;
+        for (int32_t k = 0; k < nx; ++k)
+            cutsBefore[size_t(k) + 1] = cutsBefore[size_t(k)] + (row[k] == Cover::Cut);
+        const int64_t kLast = std::min<int64_t>(nx - 1, floorDiv(maxX - 1 - gx, c));
+        RowCut rowCut{cells, row, j, cutsBefore};
+        if (cutsBefore[size_t(nx)] == 0) {
+            rowCut.emitRun(0, kLast);
+            continue;
+        }
+        const Paths64& strip = strips[size_t(j)];
+        const auto sb = bounds64(strip);
+        if (!sb)
+            continue;
+        auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
+        k1 = std::min<int64_t>(k1, kLast);  // cells start left of maxX
+        if (k0 <= k1)
+            rowCut.cut(strip, k0, k1);
+    }
+}
+
+} // namespace
+
+PlanarTriangulation planLayers(const std::vector<LayerRegion>& regions, double cell,
+                               const std::optional<Paths64>& fineMask, int fineDiv)
+{
+    PlanarTriangulation plan;
+    const std::optional<Box2> box = layersBounds(regions);
+    if (!box)
+        return plan;
+    std::vector<Paths64> cleaned = cleanRegions(regions);
+    LayerGrid g = layerGrid(*box, cleaned, cell, fineMask.has_value() && fineDiv > 1, fineDiv);
+    const int64_t gx = g.frame.gx, gy = g.frame.gy, c = g.frame.c;
+    const int32_t nx = g.frame.nx, ny = g.frame.ny;
+    if (g.f < c)
+        g.mask = fineCellMask(*fineMask, g);
+    EdgeTest fineEdge;
+    if (g.f < c)
         fineEdge = [&](const Point64& p, const Point64& q) {
             const int64_t mx = (p.X + q.X) / 2, my = (p.Y + q.Y) / 2;
             const int64_t ci = floorDiv(mx - gx, c), cj = floorDiv(my - gy, c);
-            return ci >= 0 && ci < nx && cj >= 0 && cj < ny && marked(ci, cj);
+            return ci >= 0 && ci < nx && cj >= 0 && cj < ny && g.marked(ci, cj);
         };
-
     WeldTable table;
     for (size_t r = 0; r < regions.size(); ++r) {
-        const uint8_t kind = regions[r].kind;
-        Paths64 dense = densifyAtGridLines(cleaned[r], gx, gy, c, f, nullptr);
-        if (f < c)
-            dense = densifyAtGridLines(dense, gx, gy, f, f, fineEdge);
-        std::vector<Cover> cover = gridCover(dense, frame, 0);
-        // Fine cells that do not tile the cell end in a partial one: clip those.
-        if (f < c && c % f != 0)
-            for (size_t at = 0; at < cover.size(); ++at)
-                if (cover[at] == Cover::Inside && mask[at])
-                    cover[at] = Cover::Cut;
-        auto emitInside = [&](int64_t k, int64_t j) {
-            const int64_t x = gx + k * c, y = gy + j * c;
-            if (!marked(k, j)) {
-                emitSquare(x, y, c, table, plan.triangles, plan.kinds, kind);
-                return;
-            }
-            for (int64_t fy = y; fy < y + c; fy += f)
-                for (int64_t fx = x; fx < x + c; fx += f)
-                    emitSquare(fx, fy, f, table, plan.triangles, plan.kinds, kind);
-        };
-        // The strips of the rows with cut cells, cut from the region by
-        // halving the rows: each clip then handles only its part of the
-        // region, not the whole of it once per row.
-        int32_t rows = 0;
-        while (rows < ny && gy + rows * c < maxY)
-            ++rows;
-        std::vector<int32_t> cutRowsBefore(size_t(rows) + 1, 0);
-        for (int32_t j = 0; j < rows; ++j) {
-            const Cover* row = cover.data() + size_t(j) * nx;
-            cutRowsBefore[size_t(j) + 1] = cutRowsBefore[size_t(j)] + (std::find(row, row + nx, Cover::Cut) != row + nx);
-        }
-        std::vector<Paths64> strips(static_cast<size_t>(rows));
-        std::function<void(const Paths64&, int32_t, int32_t, bool)> cutRows = [&](const Paths64& part, int32_t j0,
-                                                                                 int32_t j1, bool within) {
-            if (part.empty() || cutRowsBefore[size_t(j1) + 1] == cutRowsBefore[size_t(j0)])
-                return;
-            if (j0 == j1 && within) {
-                strips[size_t(j0)] = part;
-                return;
-            }
-            const int32_t jm = j0 == j1 ? j1 + 1 : (j0 + j1 + 1) / 2;
-            cutRows(clipToBox(part, gx - c, gy + j0 * c, maxX + c, gy + jm * c), j0, jm - 1, true);
-            if (jm <= j1)
-                cutRows(clipToBox(part, gx - c, gy + jm * c, maxX + c, gy + (j1 + 1) * c), jm, j1, true);
-        };
-        if (rows > 0)
-            cutRows(dense, 0, rows - 1, false);
-        std::vector<int32_t> cutsBefore(size_t(nx) + 1);
-        for (int32_t j = 0; j < rows; ++j) {
-            const int64_t y = gy + j * c;
-            const Cover* row = cover.data() + size_t(j) * nx;
-            cutsBefore[0] = 0;
-            for (int32_t k = 0; k < nx; ++k)
-                cutsBefore[size_t(k) + 1] = cutsBefore[size_t(k)] + (row[k] == Cover::Cut);
-            const int64_t kLast = std::min<int64_t>(nx - 1, floorDiv(maxX - 1 - gx, c));
-            if (cutsBefore[size_t(nx)] == 0) {
-                for (int64_t k = 0; k <= kLast; ++k)
-                    if (row[k] == Cover::Inside)
-                        emitInside(k, j);
-                continue;
-            }
-            const Paths64& strip = strips[size_t(j)];
-            const auto sb = bounds64(strip);
-            if (!sb)
-                continue;
-            auto [k0, k1] = cellRange(sb->x0, sb->x1, gx, c, nx);
-            k1 = std::min<int64_t>(k1, kLast);  // cells start left of maxX
-            // Halving the strip down to single cells keeps each clip small;
-            // the cuts run along grid lines, through points already there.
-            // Runs of cells without an edge on them need no clip at all: an
-            // inside cell lies wholly within one path of any clip around it,
-            // so such a run's clip is never empty when it has a cell to give.
-            auto uncut = [&](int64_t ka, int64_t kb) { return cutsBefore[size_t(kb) + 1] == cutsBefore[size_t(ka)]; };
-            auto emitRun = [&](int64_t ka, int64_t kb) {
-                for (int64_t k = ka; k <= kb; ++k)
-                    if (row[k] == Cover::Inside)
-                        emitInside(k, j);
-            };
-            std::function<void(const Paths64&, int64_t, int64_t)> cut = [&](const Paths64& part, int64_t ka,
-                                                                             int64_t kb) {
-                if (part.empty())
-                    return;
-                if (uncut(ka, kb)) {
-                    emitRun(ka, kb);
-                    return;
-                }
-                if (ka < kb) {
-                    const int64_t km = (ka + kb + 1) / 2;
-                    const int64_t xa = gx + ka * c, xm = gx + km * c, xb = gx + (kb + 1) * c;
-                    if (uncut(ka, km - 1))
-                        emitRun(ka, km - 1);
-                    else
-                        cut(clipToBox(part, xa, y, xm, y + c), ka, km - 1);
-                    if (uncut(km, kb))
-                        emitRun(km, kb);
-                    else
-                        cut(clipToBox(part, xm, y, xb, y + c), km, kb);
-                    return;
-                }
-                const int64_t x = gx + ka * c;
-                if (!marked(ka, j)) {
-                    triangulateCell(part, x, y, c, table, plan.triangles, plan.kinds, kind);
-                    return;
-                }
-                const auto pb = bounds64(part);
-                if (!pb)
-                    return;
-                for (int64_t fy = y; fy < y + c; fy += f) {
-                    if (fy + f <= pb->y0 || fy >= pb->y1)
-                        continue;
-                    for (int64_t fx = x; fx < x + c; fx += f) {
-                        if (fx + f <= pb->x0 || fx >= pb->x1)
-                            continue;
-                        switch (squareCover(part, fx, fy, f)) {
-                        case Cover::Outside:
-                            break;
-                        case Cover::Inside:
-                            emitSquare(fx, fy, f, table, plan.triangles, plan.kinds, kind);
-                            break;
-                        case Cover::Cut:
-                            triangulateCell(part, fx, fy, f, table, plan.triangles, plan.kinds, kind);
-                            break;
-                        }
-                    }
-                }
-            };
-            if (k0 <= k1)
-                cut(strip, k0, k1);
-        }
+        RegionCells cells{g, table, plan, regions[r].kind};
+        planRegion(cleaned[r], cells, fineEdge);
     }
     plan.points = std::move(table.points);
     return plan;
