@@ -474,28 +474,29 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
     }
 }
 
-Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle> triangles,
-                       std::vector<uint8_t> kinds, const HeightFn& bottom, const HeightFn& top,
-                       double skin, double minGap, bool repair)
-{
-    kinds.resize(triangles.size(), 0);
-    if (repair)
-        repairCracks(points, triangles, kinds);
-    removeDuplicates(triangles, kinds);
+namespace {
 
-    // Edge uses in order of first appearance: per edge its first use inline
-    // and any further ones chained, to keep allocations off the hot path.
-    struct EdgeUses {
-        EdgeUse first;
-        uint32_t count = 0, more = kNone, last = kNone;
-    };
-    struct ChainedUse {
-        EdgeUse use;
-        uint32_t next = kNone;
-    };
-    EdgeSlots slot(points.size(), triangles);
+// Edge uses in order of first appearance: per edge its first use inline
+// and any further ones chained, to keep allocations off the hot path.
+struct EdgeUses {
+    EdgeUse first;
+    uint32_t count = 0, more = kNone, last = kNone;
+};
+struct ChainedUse {
+    EdgeUse use;
+    uint32_t next = kNone;
+};
+struct EdgeUseTable {
     std::vector<EdgeUses> uses;
     std::vector<ChainedUse> chained;
+};
+
+EdgeUseTable edgeUses(size_t pointCount, const std::vector<Triangle>& triangles, const std::vector<uint8_t>& kinds)
+{
+    EdgeSlots slot(pointCount, triangles);
+    EdgeUseTable table;
+    std::vector<EdgeUses>& uses = table.uses;
+    std::vector<ChainedUse>& chained = table.chained;
     uses.reserve(triangles.size() * 2);
     for (uint32_t t = 0; t < triangles.size(); ++t)
         for (uint32_t e = 0; e < 3; ++e) {
@@ -516,55 +517,66 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             u.last = link;
             ++u.count;
         }
+    return table;
+}
 
-    std::vector<uint8_t> slabVertex(points.size(), 0);
-    bool anySlab = false;
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (kinds[t] == 1) {
-            anySlab = true;
-            for (uint32_t v : triangles[t])
-                slabVertex[v] = 1;
-        }
+// Sectors: the corners of two triangles sharing an edge with exactly two
+// uses belong to the same fan at each end of it. Where a two-slab part
+// touches other material only at a point (regions meeting at a corner, or
+// a crack repair that ran a boundary through a vertex of the other
+// region without sharing its edges), its vertex carries several fans;
+// each gets its own column, so that every vertical wall edge there is
+// used once each way. Full-height-only vertices keep one column.
+struct Sectors {
+    std::vector<uint32_t> up;   // per corner; empty without slabs
 
-    // Sectors: the corners of two triangles sharing an edge with exactly two
-    // uses belong to the same fan at each end of it. Where a two-slab part
-    // touches other material only at a point (regions meeting at a corner, or
-    // a crack repair that ran a boundary through a vertex of the other
-    // region without sharing its edges), its vertex carries several fans;
-    // each gets its own column, so that every vertical wall edge there is
-    // used once each way. Full-height-only vertices keep one column.
-    std::vector<uint32_t> up(anySlab ? triangles.size() * 3 : 0);
-    std::iota(up.begin(), up.end(), 0u);
-    auto root = [&](uint32_t c) {
+    uint32_t root(uint32_t c)
+    {
         while (up[c] != c) {
             up[c] = up[up[c]];
             c = up[c];
         }
         return c;
-    };
-    auto join = [&](uint32_t c, uint32_t d) {
+    }
+    void join(uint32_t c, uint32_t d)
+    {
         c = root(c);
         d = root(d);
         if (c != d)
             up[std::max(c, d)] = std::min(c, d);   // the root is a sector's first corner
-    };
-    if (anySlab) {
-        // A triangle with a repeated corner keeps one column there.
-        for (uint32_t t = 0; t < triangles.size(); ++t)
-            for (uint32_t e = 0; e < 3; ++e)
-                if (triangles[t][e] == triangles[t][(e + 1) % 3])
-                    join(3 * t + e, 3 * t + (e + 1) % 3);
-        for (const EdgeUses& u : uses) {
-            if (u.count != 2)
-                continue;
-            const EdgeUse& p = u.first;
-            const EdgeUse& q = chained[u.more].use;
-            const bool same = q.a == p.a;
-            join(p.corner, same ? q.corner : nextCorner(q.corner));
-            join(nextCorner(p.corner), same ? nextCorner(q.corner) : q.corner);
-        }
     }
-    Lift L{points, {}, {}, {}, {}, {}};
+};
+
+Sectors cornerSectors(const std::vector<Triangle>& triangles, const EdgeUseTable& edges, bool anySlab)
+{
+    Sectors s;
+    s.up.resize(anySlab ? triangles.size() * 3 : 0);
+    std::iota(s.up.begin(), s.up.end(), 0u);
+    if (!anySlab)
+        return s;
+    // A triangle with a repeated corner keeps one column there.
+    for (uint32_t t = 0; t < triangles.size(); ++t)
+        for (uint32_t e = 0; e < 3; ++e)
+            if (triangles[t][e] == triangles[t][(e + 1) % 3])
+                s.join(3 * t + e, 3 * t + (e + 1) % 3);
+    for (const EdgeUses& u : edges.uses) {
+        if (u.count != 2)
+            continue;
+        const EdgeUse& p = u.first;
+        const EdgeUse& q = edges.chained[u.more].use;
+        const bool same = q.a == p.a;
+        s.join(p.corner, same ? q.corner : nextCorner(q.corner));
+        s.join(nextCorner(p.corner), same ? nextCorner(q.corner) : q.corner);
+    }
+    return s;
+}
+
+// The column each triangle corner is lifted in: a vertex's own, or for a
+// slab vertex's further sectors a column of their own (in L.extra).
+std::vector<uint32_t> cornerColumns(Lift& L, const std::vector<Triangle>& triangles,
+                                    const std::vector<uint8_t>& slabVertex, Sectors& sectors)
+{
+    const std::vector<Point64>& points = L.points;
     std::vector<uint32_t> column(triangles.size() * 3);
     std::vector<uint8_t> taken(points.size(), 0);
     for (uint32_t c = 0; c < column.size(); ++c) {
@@ -573,7 +585,7 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             column[c] = v;
             continue;
         }
-        const uint32_t r = root(c);
+        const uint32_t r = sectors.root(c);
         if (r != c) {
             column[c] = column[r];
         } else if (!taken[v]) {
@@ -584,15 +596,13 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             L.extra.push_back(v);
         }
     }
-    const size_t columns = points.size() + L.extra.size();
+    return column;
+}
 
-    L.slab.assign(columns, 0);
-    for (size_t t = 0; t < triangles.size(); ++t)
-        if (kinds[t] == 1)
-            for (size_t c = 3 * t; c < 3 * t + 3; ++c)
-                L.slab[column[c]] = 1;
-
-    // Heights once per point, in point order.
+// Heights once per point, in point order.
+void liftLevels(Lift& L, const HeightFn& bottom, const HeightFn& top, double skin, double minGap)
+{
+    const std::vector<Point64>& points = L.points;
     L.levels.resize(points.size());
     for (size_t v = 0; v < points.size(); ++v) {
         const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
@@ -605,8 +615,12 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             L.levels[v] = {zb, zb + skin, zt - skin, zt};
         }
     }
-    L.ids.assign(columns, {kNone, kNone, kNone, kNone});
+}
 
+// Top and bottom of every triangle, and the slabs' inner faces.
+void addCaps(Lift& L, const std::vector<Triangle>& triangles, const std::vector<uint8_t>& kinds,
+             const std::vector<uint32_t>& column)
+{
     for (size_t t = 0; t < triangles.size(); ++t) {
         const auto [t0, t1, t2] = triangles[t];
         if (t0 == t1 || t1 == t2 || t0 == t2)
@@ -619,14 +633,19 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             addTriangle(L.mesh, vertexAt(L, c0, 1), vertexAt(L, c1, 1), vertexAt(L, c2, 1));
         }
     }
+}
 
+// The walls along the boundary edges, and the gaps between two slabs that
+// meet full-height material.
+void addWalls(Lift& L, const EdgeUseTable& edges, const std::vector<uint32_t>& column)
+{
     const bool debug = debugOutput();
     std::vector<EdgeUse> list;
-    for (const EdgeUses& u : uses) {
+    for (const EdgeUses& u : edges.uses) {
         if (u.count == 1) {
             wallBoundary(L, column, u.first);
         } else if (u.count == 2) {
-            const EdgeUse& second = chained[u.more].use;
+            const EdgeUse& second = edges.chained[u.more].use;
             if (u.first.kind == second.kind)
                 continue;
             // Full height meets two slabs: close the gap between the slabs.
@@ -634,14 +653,50 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
             stitchWall(L, column[full.corner], column[nextCorner(full.corner)], 1, 2);
         } else {
             list.assign(1, u.first);
-            for (uint32_t c = u.more; c != kNone; c = chained[c].next)
-                list.push_back(chained[c].use);
+            for (uint32_t c = u.more; c != kNone; c = edges.chained[c].next)
+                list.push_back(edges.chained[c].use);
             if (debug)
-                reportEdge(points, list);
+                reportEdge(L.points, list);
             for (const EdgeUse& e : list)
                 wallBoundary(L, column, e);
         }
     }
+}
+
+} // namespace
+
+Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle> triangles,
+                       std::vector<uint8_t> kinds, const HeightFn& bottom, const HeightFn& top,
+                       double skin, double minGap, bool repair)
+{
+    kinds.resize(triangles.size(), 0);
+    if (repair)
+        repairCracks(points, triangles, kinds);
+    removeDuplicates(triangles, kinds);
+    const EdgeUseTable edges = edgeUses(points.size(), triangles, kinds);
+
+    std::vector<uint8_t> slabVertex(points.size(), 0);
+    bool anySlab = false;
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (kinds[t] == 1) {
+            anySlab = true;
+            for (uint32_t v : triangles[t])
+                slabVertex[v] = 1;
+        }
+    Sectors sectors = cornerSectors(triangles, edges, anySlab);
+    Lift L{points, {}, {}, {}, {}, {}};
+    const std::vector<uint32_t> column = cornerColumns(L, triangles, slabVertex, sectors);
+    const size_t columns = points.size() + L.extra.size();
+
+    L.slab.assign(columns, 0);
+    for (size_t t = 0; t < triangles.size(); ++t)
+        if (kinds[t] == 1)
+            for (size_t c = 3 * t; c < 3 * t + 3; ++c)
+                L.slab[column[c]] = 1;
+    liftLevels(L, bottom, top, skin, minGap);
+    L.ids.assign(columns, {kNone, kNone, kNone, kNone});
+    addCaps(L, triangles, kinds, column);
+    addWalls(L, edges, column);
     return std::move(L.mesh);
 }
 
