@@ -10,7 +10,6 @@
 
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
-#include "geometry/solid_internal.h"
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
 #include "structure/build_structure.h"

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "geometry/polygons.h"
+#include "geometry/solid_internal.h"
 #include "structure/piece_solid.h"
 #include "structure/resin_holes.h"
 #include "structure_fixtures.h"
