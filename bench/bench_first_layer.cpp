@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -16,10 +15,7 @@
 
 #include <unistd.h>
 
-#include "bench_common.h"
-#include "jobs/export_step.h"
-#include "jobs/generate_step.h"
-#include "jobs/import_step.h"
+#include "bench_export.h"
 #include "tests/support/stl_check.h"
 
 using namespace cvl;
@@ -182,23 +178,14 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     bool perPiece = false;
-    std::vector<std::string> boards;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--pieces") == 0) perPiece = true;
-        else boards.push_back(argv[i]);
-    }
-    if (boards.empty()) boards = bench::allRealBoards();
+    const std::vector<std::string> boards = bench::boardsFromArgs(argc, argv, "--pieces", &perPiece);
     const fs::path dir = fs::temp_directory_path() / ("corvel-bench-first-layer-" + std::to_string(::getpid()));
     for (const std::string& board : boards) {
         JobConfig config;
         config.input = board;
         JobResult result;
-        auto quiet = [](const std::string&) {};
         try {
-            loadBoardStep(config, result, quiet);
-            generateStep(config, result, quiet);
-            fs::remove_all(dir);
-            exportStep(config, result, dir.string(), quiet);
+            bench::exportBoard(config, result, dir);
         } catch (const std::exception& e) {
             std::printf("%s: %s\n", board.c_str(), e.what());
             continue;

@@ -5,15 +5,11 @@
 // file is read back to count the ones that are not closed.
 //   bench_fittings [--export] [board ...]   (default: every real board)
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "bench_common.h"
-#include "jobs/export_step.h"
-#include "jobs/generate_step.h"
-#include "jobs/import_step.h"
+#include "bench_export.h"
 #include "structure/build_structure.h"
 #include "tests/support/fitting_clearance.h"
 #include "tests/support/stl_check.h"
@@ -36,26 +32,18 @@ std::string fittingLines(const std::string& report)
 int main(int argc, char** argv)
 {
     bool exportToo = false;
-    std::vector<std::string> boards;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--export") == 0) exportToo = true;
-        else boards.push_back(argv[i]);
-    }
-    if (boards.empty()) boards = bench::allRealBoards();
+    const std::vector<std::string> boards = bench::boardsFromArgs(argc, argv, "--export", &exportToo);
     const fs::path dir = fs::temp_directory_path() / "corvel-bench-fittings";
     size_t fittings = 0, belowWall = 0, outside = 0, pieces = 0, openFiles = 0;
     for (const std::string& board : boards) {
         JobConfig config;
         config.input = board;
         JobResult result;
-        auto quiet = [](const std::string&) {};
         try {
-            loadBoardStep(config, result, quiet);
             if (exportToo) {
-                generateStep(config, result, quiet);
-                fs::remove_all(dir);
-                exportStep(config, result, dir.string(), quiet);
+                bench::exportBoard(config, result, dir);
             } else {
+                loadBoardStep(config, result, [](const std::string&) {});
                 result.structure = buildStructure(result.board, config.params);
                 result.generatedWith = config;
             }

@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bench_common.h"
+#include "bench_export.h"
 #include "geometry/written_mesh.h"
-#include "jobs/export_step.h"
-#include "jobs/generate_step.h"
-#include "jobs/import_step.h"
 #include "tests/support/stl_check.h"
 
 using namespace cvl;
@@ -54,9 +51,7 @@ Tally checkRun(const JobConfig& config, const JobResult& result, const fs::path&
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> boards;
-    for (int i = 1; i < argc; ++i) boards.push_back(argv[i]);
-    if (boards.empty()) boards = bench::allRealBoards();
+    const std::vector<std::string> boards = bench::boardsFromArgs(argc, argv);
     const fs::path dir = fs::temp_directory_path() / "corvel-bench-written";
     Tally all;
     std::printf("%-22s %-8s %-7s pieces bad zero empty REVISAR disagree full board  s\n", "board", "pattern", "rail");
@@ -68,13 +63,9 @@ int main(int argc, char** argv)
                 config.params.patternParams.pattern = pattern;
                 config.params.rail_mode = rail;
                 JobResult result;
-                auto quiet = [](const std::string&) {};
                 const auto t0 = bench::Clock::now();
                 try {
-                    loadBoardStep(config, result, quiet);
-                    generateStep(config, result, quiet);
-                    fs::remove_all(dir);
-                    exportStep(config, result, dir.string(), quiet);
+                    bench::exportBoard(config, result, dir);
                 } catch (const std::exception& e) {
                     std::printf("%s %s %s: %s\n", board.c_str(), pattern, rail, e.what());
                     continue;

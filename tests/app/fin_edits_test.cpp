@@ -10,30 +10,14 @@
 #include "app/widgets.h"
 #include "jobs/config_keys.h"
 #include "jobs/project_files.h"
+#include "support/thruster_result.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;
 
 namespace {
 
-FinBox box(const char* name, double x, double y, double toe = 0, double cant = 0)
-{
-    FinBox b;
-    b.name = name;
-    b.x = x;
-    b.y = y;
-    b.toe = toe;
-    b.cant = cant;
-    return b;
-}
-
-// A shown result whose structure holds a thruster's three boxes.
-std::shared_ptr<JobResult> generatedThruster()
-{
-    auto r = std::make_shared<JobResult>();
-    r->structure.finBoxes = {box("L", 290, -95, 2.5, 5), box("R", 290, 95, -2.5, -5), box("C", 90, 0)};
-    return r;
-}
+using test::generatedThruster;
 
 std::vector<std::string> namesOf(const std::vector<FinBox>& boxes)
 {
@@ -85,7 +69,7 @@ TEST(ShownFinBoxes, PrefersHandEditedBoxesThenTheGeneratedOnesElseNone)
     EXPECT_TRUE(shownFinBoxes(p, nullptr).empty());
     EXPECT_TRUE(shownFinBoxes(p, std::make_shared<JobResult>().get()).empty());
     EXPECT_EQ(namesOf(shownFinBoxes(p, shown.get())), (std::vector<std::string>{"L", "R", "C"}));
-    p.customFins = {box("fin 1", 100, 0)};
+    p.customFins = {test::finBox("fin 1", 100, 0)};
     EXPECT_EQ(namesOf(shownFinBoxes(p, shown.get())), (std::vector<std::string>{"fin 1"}));
     EXPECT_EQ(namesOf(shownFinBoxes(p, nullptr)), (std::vector<std::string>{"fin 1"}));
 }
@@ -171,7 +155,7 @@ TEST(FinCellEdit, ARowOutsideTheShownListChangesNothing)
 {
     StructureParams p;
     EXPECT_FALSE(applyFinCellEdit(p, {}, 0, FinCell::X, 10).changed);
-    EXPECT_FALSE(applyFinCellEdit(p, {box("a", 1, 1)}, 1, FinCell::X, 10).changed);
+    EXPECT_FALSE(applyFinCellEdit(p, {test::finBox("a", 1, 1)}, 1, FinCell::X, 10).changed);
     EXPECT_TRUE(p.customFins.empty());
 }
 

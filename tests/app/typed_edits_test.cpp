@@ -20,6 +20,7 @@
 #include "app/translate.h"
 #include "app/widgets_internal.h"
 #include "support/headless_interface.h"
+#include "support/thruster_result.h"
 
 using namespace cvl;
 
@@ -34,24 +35,6 @@ struct FieldRect {
     std::string name;
     float x0, y0, x1, y1;
 };
-
-FinBox fin(const char* name, double x, double y, double toe, double cant)
-{
-    FinBox b;
-    b.name = name;
-    b.x = x;
-    b.y = y;
-    b.toe = toe;
-    b.cant = cant;
-    return b;
-}
-
-std::shared_ptr<JobResult> thrusterResult()
-{
-    auto r = std::make_shared<JobResult>();
-    r->structure.finBoxes = {fin("L", 290, -95, 2.5, 5), fin("R", 290, 95, -2.5, -5), fin("C", 90, 0, 0, 0)};
-    return r;
-}
 
 double shownFin(const App& app, size_t row, FinCell cell)
 {
@@ -87,7 +70,7 @@ const auto finsPanel = [](App& a) { a.drawFinsPanel(); };
 const auto structurePanel = [](App& a) { a.drawStructurePanel(); };
 const auto margin = [](const App& a) { return a.config.split.margin; };
 const auto bedX = [](const App& a) { return a.config.split.printer.bedX; };
-const auto withThruster = [](App& a) { a.current = thrusterResult(); };
+const auto withThruster = [](App& a) { a.current = test::generatedThruster(); };
 
 const Case cases[] = {
     {"a fin cant typed beyond what the fin key takes", withThruster, finsPanel, "L cant\xC2\xB0", 0, "60",
