@@ -7,6 +7,7 @@
 
 #include "geometry/disjoint_sets.h"
 #include "geometry/mesh_ops.h"
+#include "geometry/vec3_math.h"
 
 namespace cvl {
 
@@ -14,9 +15,8 @@ namespace {
 
 double triangleArea(const Vec3& a, const Vec3& b, const Vec3& c)
 {
-    const Vec3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
-    const double x = u.y * v.z - u.z * v.y, y = u.z * v.x - u.x * v.z, z = u.x * v.y - u.y * v.x;
-    return std::sqrt(x * x + y * y + z * z) / 2;
+    const Vec3 n = cross(b - a, c - a);
+    return std::sqrt(dot(n, n)) / 2;
 }
 
 // The triangles (indices into mesh) as a mesh of their own vertices;

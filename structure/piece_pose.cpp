@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "geometry/solid.h"
+#include "geometry/vec3_math.h"
 #include "structure/split_plan.h"
 
 namespace cvl {
@@ -16,13 +17,6 @@ namespace {
 // Hull faces whose normals differ by less than this (degrees) are one rest:
 // the rounding of a flat face's triangles, or steps too small to matter.
 constexpr double kSameRestAngle = 0.25;
-
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(const Vec3& a, const Vec3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-Vec3 minus(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 
@@ -141,8 +135,7 @@ std::vector<Vec3> restDirections(const Mesh& mesh, double maxTilt)
     const double steepest = std::cos(maxTilt * std::numbers::pi / 180);
     std::vector<Vec3> faces;
     for (const auto& t : hull.triangles) {
-        const Vec3 n = cross(minus(hull.vertices[t[1]], hull.vertices[t[0]]),
-                             minus(hull.vertices[t[2]], hull.vertices[t[0]]));
+        const Vec3 n = cross(hull.vertices[t[1]] - hull.vertices[t[0]], hull.vertices[t[2]] - hull.vertices[t[0]]);
         const double len = std::sqrt(dot(n, n));
         if (len > 0 && -n.z / len >= steepest)
             faces.push_back({n.x / len, n.y / len, n.z / len});
