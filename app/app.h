@@ -17,6 +17,7 @@
 #include "app/heading_font.h"
 #include "app/program_version.h"
 #include "app/scene_cache.h"
+#include "app/settings.h"
 #include "app/update_check.h"
 #include "geometry/records.h"
 
@@ -62,13 +63,14 @@ public:
     std::string projectPath;
     std::string settingsPath;               // empty: no settings read or written
     std::string pendingFile;
-    bool notifyUpdates = true, manualCheck = false;
+    // What settings.ini keeps. While the program runs the language lives in
+    // uiLanguage(), which translate() reads; loadSettings/saveSettings carry it.
+    Settings settings;
+    bool manualCheck = false;
     std::shared_ptr<UpdateState> update;
     int lastSeenStatus = 0;
     uint64_t lastSeenCheck = 0;             // UpdateState::finished last handled
     bool blocked = false;
-    std::string blockMin, blockUrl;
-    std::array<std::string, 4> blockMsg;    // es, en, pt, fr
     std::string lastNotice;
 
     // --- background jobs and the log (job_runner.cpp, log_panel.cpp)

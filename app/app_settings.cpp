@@ -4,38 +4,21 @@
 
 namespace cvl {
 
-namespace {
-
-Settings settingsOf(const App& app)
-{
-    Settings s;
-    s.language = uiLanguage();
-    s.notifyUpdates = app.notifyUpdates;
-    s.blockMin = app.blockMin;
-    s.blockUrl = app.blockUrl;
-    s.blockMsg = app.blockMsg;
-    return s;
-}
-
-} // namespace
-
 void App::loadSettings()
 {
     if (settingsPath.empty()) return;
-    const Settings s = readSettingsFile(settingsPath, settingsOf(*this));
-    uiLanguage() = s.language;
-    notifyUpdates = s.notifyUpdates;
-    blockMin = s.blockMin;
-    blockUrl = s.blockUrl;
-    blockMsg = s.blockMsg;
+    settings.language = uiLanguage();
+    settings = readSettingsFile(settingsPath, settings);
+    uiLanguage() = settings.language;
 }
 
 // The values stay in effect for this run also when the file cannot be written.
 void App::saveSettings()
 {
     if (settingsPath.empty()) return;
+    settings.language = uiLanguage();
     std::string failure;
-    if (!writeSettingsFile(settingsPath, settingsOf(*this), &failure))
+    if (!writeSettingsFile(settingsPath, settings, &failure))
         log(std::string("Error: ") + translate("No se pudieron guardar los ajustes.") + " " + failure);
 }
 

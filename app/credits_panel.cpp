@@ -104,8 +104,8 @@ void App::drawCreditsPanel()
     std::string version, url;
     {
         std::lock_guard<std::mutex> lock(update->mutex);
-        version = update->version;
-        url = update->url;
+        version = update->info.version;
+        url = update->info.url;
     }
     if (status == Checking) {
         wrappedText(translate("Buscando actualizaciones..."), greyColour());
@@ -129,7 +129,7 @@ void App::drawCreditsPanel()
         startUpdateCheck(update);
     }
     ImGui::EndDisabled();
-    if (ImGui::Checkbox(translate("Avisar de versiones nuevas"), &notifyUpdates)) saveSettings();
+    if (ImGui::Checkbox(translate("Avisar de versiones nuevas"), &settings.notifyUpdates)) saveSettings();
     wrappedText(translate("Al iniciar, el programa consulta la web para saber si hay versiones nuevas y si esta "
                           "versión sigue activa. Solo se envía la versión del programa; ningún dato tuyo ni de "
                           "tus tablas."),

@@ -164,7 +164,7 @@ void startFirstBoard(App& app, const CommandLine& options)
 
 void restoreVersionBlock(App& app, bool screenshot)
 {
-    app.blocked = !screenshot && !app.blockMin.empty() && isNewerVersion(app.blockMin, programVersion);
+    app.blocked = !screenshot && !app.settings.blockMin.empty() && isNewerVersion(app.settings.blockMin, programVersion);
 }
 
 void moveCameraByMouse(App& app)

@@ -33,10 +33,10 @@ void drawUpdateNotice(const App& app)
     std::string version, notice;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        version = state.version;
-        notice = pickLocalized(state.notice);
+        version = state.info.version;
+        notice = pickLocalized(state.info.notice);
     }
-    if (state.status.load() == NewerAvailable && (app.notifyUpdates || app.manualCheck)) {
+    if (state.status.load() == NewerAvailable && (app.settings.notifyUpdates || app.manualCheck)) {
         // The version is outside text of any length: it is cut short so that the button stays in reach.
         const char* button = translate("Ver");
         const ImGuiStyle& style = ImGui::GetStyle();

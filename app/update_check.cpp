@@ -140,12 +140,7 @@ void publishCheck(UpdateState& state, VersionInfo info)
     const UpdateStatus status = statusFor(info);
     {
         std::lock_guard<std::mutex> lock(state.mutex);
-        state.version = std::move(info.version);
-        state.url = std::move(info.url);
-        state.min_version = std::move(info.min_version);
-        state.message_url = std::move(info.message_url);
-        state.message = std::move(info.message);
-        state.notice = std::move(info.notice);
+        state.info = std::move(info);
     }
     state.status.exchange(status);
     state.finished.fetch_add(1);

@@ -2,7 +2,6 @@
 // published into a shared UpdateState that the interface thread polls.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,10 +19,8 @@ struct UpdateState {
     // Finished checks so far; raised after the status is stored, so the loop
     // handles every check once even when two end with the same status.
     std::atomic<uint64_t> finished{0};
-    std::mutex mutex;                        // the texts below
-    std::string version, url, min_version, message_url;
-    std::array<std::string, 4> message;      // es, en, pt, fr
-    std::array<std::string, 4> notice;
+    std::mutex mutex;                        // info
+    VersionInfo info;                        // what the last finished check learnt
 };
 
 // Once at start-up, before any thread: sets up the network library.

@@ -16,9 +16,9 @@ void App::pollUpdateStatus()
 
     // The update mutex may be held while log() takes the App mutex, never the reverse.
     std::lock_guard<std::mutex> lock(update->mutex);
-    if (status == NewerAvailable && (notifyUpdates || manualCheck))
-        log(std::string(translate("Hay una versión nueva:")) + " " + update->version);
-    const std::string notice = pickLocalized(update->notice);
+    if (status == NewerAvailable && (settings.notifyUpdates || manualCheck))
+        log(std::string(translate("Hay una versión nueva:")) + " " + update->info.version);
+    const std::string notice = pickLocalized(update->info.notice);
     if (!notice.empty() && notice != lastNotice) {
         lastNotice = notice;
         log(notice);

@@ -24,20 +24,21 @@ constexpr const char* builtInBlockMessage =
 void App::applyUpdateInfo()
 {
     std::unique_lock<std::mutex> lock(update->mutex);
-    if (!update->min_version.empty() && isNewerVersion(update->min_version, programVersion)) {
+    const VersionInfo& info = update->info;
+    if (!info.min_version.empty() && isNewerVersion(info.min_version, programVersion)) {
         blocked = true;
-        blockMin = update->min_version;
-        blockUrl = update->message_url;
-        blockMsg = update->message;
+        settings.blockMin = info.min_version;
+        settings.blockUrl = info.message_url;
+        settings.blockMsg = info.message;
         lock.unlock();
         saveSettings();
         return;
     }
     blocked = false;
-    if (blockMin.empty()) return;
-    blockMin.clear();
-    blockUrl.clear();
-    blockMsg = {};
+    if (settings.blockMin.empty()) return;
+    settings.blockMin.clear();
+    settings.blockUrl.clear();
+    settings.blockMsg = {};
     lock.unlock();
     saveSettings();
 }
@@ -53,7 +54,7 @@ void App::drawBlockedPopup()
     ImGui::Separator();
     ImGui::Spacing();
 
-    std::string message = pickLocalized(blockMsg);
+    std::string message = pickLocalized(settings.blockMsg);
     if (message.empty()) message = translate(builtInBlockMessage);
     ImGui::PushTextWrapPos(0);
     ImGui::TextUnformatted(message.c_str());   // outside text: never a format
@@ -62,7 +63,7 @@ void App::drawBlockedPopup()
     ImGui::Spacing();
 
     // A stored page is outside text as well: only a safe https address is opened.
-    const std::string page = safeWebAddressOr(blockUrl, siteRoot());
+    const std::string page = safeWebAddressOr(settings.blockUrl, siteRoot());
     ImGui::PushStyleColor(ImGuiCol_Button, webButtonColour);
     if (ImGui::Button(translate("Ir a la web"), buttonSize)) shellOpen(page);
     ImGui::PopStyleColor();

@@ -30,8 +30,8 @@ protected:
     test::HeadlessInterface ui;
     void SetUp() override
     {
-        app.update->version = "1.2.0";
-        app.update->url = "https://corvel.example/v";
+        app.update->info.version = "1.2.0";
+        app.update->info.url = "https://corvel.example/v";
     }
     void TearDown() override
     {
@@ -167,8 +167,8 @@ TEST_F(CreditsFrame, TheBlockModalIsDrawnEveryFrameWhateverTheMessage)
     };
     for (const auto& message : messages) {
         app.blocked = true;
-        app.blockMsg = message;
-        app.blockUrl = "javascript:alert(1)";
+        app.settings.blockMsg = message;
+        app.settings.blockUrl = "javascript:alert(1)";
         for (int i = 0; i < 3; ++i)
             frame();
         const ImGuiWindow* modal = ImGui::FindWindowByName("###blocked");
@@ -207,7 +207,7 @@ TEST_F(CreditsFrame, UntickingTheAnnouncementsWritesTheSettingsAtOnce)
     const std::optional<ImVec2> box = findItem("Avisar de versiones nuevas");
     ASSERT_TRUE(box);
     click(*box);
-    EXPECT_FALSE(app.notifyUpdates);
+    EXPECT_FALSE(app.settings.notifyUpdates);
     EXPECT_FALSE(readSettingsFile(app.settingsPath, Settings{}).notifyUpdates);
     EXPECT_NE(test::readFile(app.settingsPath).find("updates=0"), std::string::npos);
 }

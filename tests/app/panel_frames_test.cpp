@@ -127,8 +127,8 @@ const State states[] = {
          a.config.params.rail_mode = "hollow";
          a.config.params.style = "solid";
          a.update->status = NewerAvailable;
-         a.update->version = "1.2.0";
-         a.update->notice = {"Aviso", "Notice", "", ""};
+         a.update->info.version = "1.2.0";
+         a.update->info.notice = {"Aviso", "Notice", "", ""};
      }},
     {"the diamond pattern while a job runs", [](App& a) {
          a.config.params.patternParams.pattern = "diamond";
@@ -175,8 +175,8 @@ TEST_F(PanelFrame, AVeryLongVersionTextLeavesTheButtonsAfterItInsideThePanel)
         uiLanguage() = lang;
         App app;
         app.update->status = NewerAvailable;
-        app.update->version = "2.0.0-" + std::string(400, 'x');
-        app.update->url = "https://example.com/descarga";
+        app.update->info.version = "2.0.0-" + std::string(400, 'x');
+        app.update->info.url = "https://example.com/descarga";
         for (const char* panel : {"###project", "###credits"}) {
             bringPanelToFront(panel);
             for (int i = 0; i < 3; ++i)

@@ -96,7 +96,7 @@ TEST(ProgramWindow, SettingsAreReadAtStartAndALanguageOptionWinsForTheRun)
                                                "--open", board, "--shot", dir.file("x.bmp")};
     EXPECT_EQ(runOneFrame(shotArgs, [&](App& app) {
         language = uiLanguage();
-        notify = app.notifyUpdates;
+        notify = app.settings.notifyUpdates;
         path = app.settingsPath;
         app.saveSettings();
     }), 0);
@@ -107,7 +107,7 @@ TEST(ProgramWindow, SettingsAreReadAtStartAndALanguageOptionWinsForTheRun)
 
     EXPECT_EQ(runOneFrame({}, [&](App& app) {
         language = uiLanguage();
-        app.notifyUpdates = true;
+        app.settings.notifyUpdates = true;
         app.saveSettings();
     }), 0);
     uiLanguage() = 0;

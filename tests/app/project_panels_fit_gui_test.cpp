@@ -37,7 +37,7 @@ TEST(ProjectPanelsFit, BothPanelsStayInsideTheirAreasInEveryLanguage)
             app.config.params.rail_mode = "hollow";
             app.config.params.style = "ibeam";
             app.update->status = NewerAvailable;
-            app.update->version = "1.2.0";
+            app.update->info.version = "1.2.0";
             step = 0;
         }
         if (++frames % 3) return;

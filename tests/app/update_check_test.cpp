@@ -120,10 +120,10 @@ TEST_F(UpdateCheckTest, EachKindOfAnswerEndsInItsStatus)
         EXPECT_EQ(state->status.load(), c.status);
         EXPECT_EQ(state->finished.load(), 1u);
         std::lock_guard<std::mutex> lock(state->mutex);
-        EXPECT_EQ(state->version, c.version);
-        EXPECT_EQ(state->url, c.url);
+        EXPECT_EQ(state->info.version, c.version);
+        EXPECT_EQ(state->info.url, c.url);
         if (c.status == Failed) {
-            EXPECT_EQ(state->min_version, "");
+            EXPECT_EQ(state->info.min_version, "");
         }
     }
 }
@@ -285,7 +285,7 @@ TEST_F(UpdateCheckTlsTest, AnUnknownCertificateFailsTheCheck)
     auto state = checkAt(tls->url("/own"));
     EXPECT_EQ(state->status.load(), Failed);
     std::lock_guard<std::mutex> lock(state->mutex);
-    EXPECT_EQ(state->version, "");
+    EXPECT_EQ(state->info.version, "");
 }
 
 } // namespace

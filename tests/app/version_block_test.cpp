@@ -40,9 +40,9 @@ protected:
 
     void storeBlock()
     {
-        app.blockMin = "1.0.1";
-        app.blockUrl = "https://corvel.example/old";
-        app.blockMsg = {"viejo", "", "", ""};
+        app.settings.blockMin = "1.0.1";
+        app.settings.blockUrl = "https://corvel.example/old";
+        app.settings.blockMsg = {"viejo", "", "", ""};
         app.blocked = true;
         app.saveSettings();
     }
@@ -61,7 +61,7 @@ TEST_F(VersionBlock, AMinimumEqualToThisVersionBlocksNothingAndWritesNothing)
 {
     check(R"({"version": "1.0.0", "min_version": "1.0.0"})");
     EXPECT_FALSE(app.blocked);
-    EXPECT_EQ(app.blockMin, "");
+    EXPECT_EQ(app.settings.blockMin, "");
     EXPECT_FALSE(settingsWritten());
 }
 
@@ -81,8 +81,8 @@ TEST_F(VersionBlock, AStoredBlockIsLiftedByASuccessfulCheckWithoutAMinimum)
     storeBlock();
     check(R"({"version": "1.0.0"})");
     EXPECT_FALSE(app.blocked);
-    EXPECT_EQ(app.blockMin, "");
-    EXPECT_EQ(app.blockMsg, (std::array<std::string, 4>{}));
+    EXPECT_EQ(app.settings.blockMin, "");
+    EXPECT_EQ(app.settings.blockMsg, (std::array<std::string, 4>{}));
     EXPECT_EQ(test::readFile(app.settingsPath).find("block_"), std::string::npos);
 }
 
@@ -93,7 +93,7 @@ TEST_F(VersionBlock, AStoredBlockHoldsWhenTheCheckFails)
     check("");
     EXPECT_EQ(app.update->status.load(), Failed);
     EXPECT_TRUE(app.blocked);
-    EXPECT_EQ(app.blockMin, "1.0.1");
+    EXPECT_EQ(app.settings.blockMin, "1.0.1");
     EXPECT_EQ(test::readFile(app.settingsPath), before);
 }
 
@@ -123,7 +123,7 @@ TEST_F(VersionBlock, NewVersionsAreLoggedInTheInterfaceLanguageOnlyWhenWanted)
     } cases[] = {{true, false, 1}, {false, false, 0}, {false, true, 1}};
     for (const auto& c : cases) {
         App fresh;
-        fresh.notifyUpdates = c.notify;
+        fresh.settings.notifyUpdates = c.notify;
         fresh.manualCheck = c.manual;
         uiLanguage() = 1;
         publishCheck(*fresh.update, readVersionDocument(R"({"version": "2.0"})", true, siteRoot()));
@@ -138,7 +138,7 @@ TEST_F(VersionBlock, NewVersionsAreLoggedInTheInterfaceLanguageOnlyWhenWanted)
 
 TEST_F(VersionBlock, ANoticeIsLoggedOnceUntilItChangesWhateverTheNotificationSetting)
 {
-    app.notifyUpdates = false;
+    app.settings.notifyUpdates = false;
     uiLanguage() = 3;   // no French entry: the first non-empty one, Spanish, is logged
     const std::string first = R"({"version": "1.0.0", "notice": {"es": "uno", "en": "one"}})";
     check(first);
