@@ -1,4 +1,5 @@
 #include "app/bmp_file.h"
+#include "app/bmp_file_internal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,9 +11,6 @@ namespace cvl {
 
 inline constexpr size_t bmpHeaderBytes = 54;
 
-// Bytes per stored row: width x 3 raised to the next multiple of 4.
-size_t bmpStride(int width);
-
 // The whole file. `bgrRows` holds `height` rows of width x 3 bytes, bottom
 // row first, with no padding (as OpenGL reads them at pack alignment 1).
 std::vector<uint8_t> bmpFileBytes(int width, int height, const std::vector<uint8_t>& bgrRows);

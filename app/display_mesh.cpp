@@ -1,4 +1,5 @@
 #include "app/display_mesh.h"
+#include "app/display_mesh_internal.h"
 
 #include <bit>
 #include <cmath>

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/dialogs.h"
+#include "app/file_actions_internal.h"
 #include "app/translate.h"
 #include "jobs/project_files.h"
 
@@ -45,10 +46,15 @@ void acceptDroppedFiles(App& app, int count, const char** paths)
     if (count > 0 && paths && paths[0]) app.pendingFile = paths[0];
 }
 
+namespace {
+
+// Interface time in seconds, 0 before the interface exists.
 double interfaceTime()
 {
     return ImGui::GetCurrentContext() ? ImGui::GetTime() : 0.0;
 }
+
+} // namespace
 
 void App::openPath(const std::string& path)
 {

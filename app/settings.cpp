@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "app/settings_internal.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #include "app/text_convert.h"
+#include "app/text_convert_internal.h"
 #include "geometry/utf8.h"
 
 namespace cvl {

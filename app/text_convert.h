@@ -7,10 +7,9 @@
 
 namespace cvl {
 
-// Both convert up to the first NUL. A sequence that cannot be converted (a
+// Converts up to the first NUL. A sequence that cannot be converted (a
 // stray or missing continuation byte, an overlong form, a surrogate, a value
 // above U+10FFFF) becomes U+FFFD; an empty input gives an empty output.
 std::string utf8FromWide(const std::wstring& wide);
-std::wstring wideFromUtf8(const std::string& utf8);
 
 } // namespace cvl

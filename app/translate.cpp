@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/french_spacing.h"
+#include "app/translate_internal.h"
 
 namespace cvl {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,17 +21,6 @@ inline constexpr std::array<UiLanguageName, 4> uiLanguages = {{
     {"fr", "Français"},
 }};
 
-struct TranslationEntry {
-    const char* en;
-    const char* pt;
-    const char* fr;
-};
-
-struct TranslationRow {
-    const char* es;
-    TranslationEntry entry;
-};
-
 // Program-wide interface language: 0 Spanish, 1 English, 2 Portuguese, 3 French.
 int& uiLanguage();
 
@@ -40,9 +28,6 @@ int& uiLanguage();
 // see frenchSpacing). Returns a text of the table (static) or the argument
 // itself when the language is Spanish, unknown, or the text has no row.
 const char* translate(const char* spanish);
-
-// Two-letter code of uiLanguage(), clamped to the four languages.
-const char* uiLanguageCode();
 
 // Index for a language code as given on the command line: "en" 1, "pt" 2,
 // "fr" 3, anything else 0.
@@ -52,12 +37,5 @@ int uiLanguageFromCode(std::string_view code);
 // that one is empty, the first non-empty in es, en, pt, fr order as it is; ""
 // when all are empty.
 std::string pickLocalized(const std::array<std::string, 4>& texts);
-
-// The fixed rows of the table, in their order.
-std::span<const TranslationRow> translationRows();
-
-// Whether the lookup table has been built (it is built at the first lookup in a
-// language other than Spanish).
-bool translationTableBuilt();
 
 } // namespace cvl

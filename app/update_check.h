@@ -37,8 +37,4 @@ void startUpdateCheck(const std::shared_ptr<UpdateState>& state);
 // thread is inside the network library while the process exits.
 void finishUpdateChecks();
 
-// The address the version document is fetched from: $CVL_UPDATE_URL when
-// set, else "/version.json" under the site root.
-std::string versionDocumentUrl();
-
 } // namespace cvl

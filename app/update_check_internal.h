@@ -25,6 +25,10 @@ void setHttpLimits(const HttpLimits& limits);
 // $CVL_UPDATE_CA names an extra CA file.
 bool httpGet(const std::string& url, std::string& body);
 
+// The address the version document is fetched from: $CVL_UPDATE_URL when
+// set, else "/version.json" under the site root.
+std::string versionDocumentUrl();
+
 // The body of a check thread: fetch, read, publish.
 void runUpdateCheck(const std::shared_ptr<UpdateState>& state);
 

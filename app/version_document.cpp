@@ -1,4 +1,5 @@
 #include "app/version_document.h"
+#include "app/version_document_internal.h"
 
 #include <algorithm>
 

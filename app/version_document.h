@@ -3,10 +3,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace cvl {
 
@@ -20,33 +18,12 @@ struct VersionInfo {
     std::array<std::string, 4> notice;
 };
 
-// Position of the first character of the value of the first "key" in the text,
-// or noJsonValue. A plain text search, not a JSON parser: nested keys count.
-inline constexpr size_t noJsonValue = std::string_view::npos;
-size_t jsonFindValue(std::string_view text, std::string_view key);
-
-// The string literal starting at `pos`, unescaped to UTF-8; "" when there is
-// no string there. An unterminated string gives what was read.
-std::string jsonReadString(std::string_view text, size_t pos);
-
-// "key" as one string for all four languages, or as an object with the
-// members "es", "en", "pt", "fr"; anything else gives four empty texts.
-std::array<std::string, 4> jsonReadLocalized(std::string_view text, std::string_view key);
-
-// Digit runs of a version text, each without leading zeros ("0" for zeros):
-// "2.10 build 007" gives 2, 10, 7. Kept as text so no run can overflow.
-std::vector<std::string> parseVersion(std::string_view text);
-
-// True when `a` is newer than `b`: the runs compared in order, the shorter
-// list padded with zeros.
+// True when `a` is newer than `b`: their digit runs ("2.10 build 007" gives
+// 2, 10, 7) compared as numbers in order, the shorter list padded with zeros.
 bool isNewerVersion(std::string_view a, std::string_view b);
 
-// An address the desktop may open: https, printable ASCII without blanks,
-// quotes or backslashes, at most maxWebAddress bytes.
-inline constexpr size_t maxWebAddress = 2048;
-bool isSafeWebAddress(std::string_view address);
-
-// `address` when it is safe to open, else `fallback`.
+// `address` when it is safe to open (https, printable ASCII without blanks,
+// quotes or backslashes, not overly long), else `fallback`.
 std::string safeWebAddressOr(const std::string& address, const std::string& fallback);
 
 // What a document says. `fetched` false (the fetch failed) gives empty texts.

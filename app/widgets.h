@@ -11,9 +11,6 @@ namespace cvl {
 
 using ComboItem = std::pair<std::string, std::string>;   // key, label
 
-// Label of the item whose key equals `key` (the last when several do), else the key.
-std::string comboPreview(const std::string& key, const std::vector<ComboItem>& items);
-
 // A combo over (key, label) pairs; true when a line was clicked (also the
 // current one). It is as wide as its widest label (see comboPlace), with its
 // own label above it when the two do not fit on one line.

@@ -1,9 +1,19 @@
-// Test seam of the number fields: where each one was drawn, so that a test
-// can click and type into it as a user would.
+// Test seams of the widgets: the combo's shown text, and where each number
+// field was drawn, so that a test can click and type into it as a user would.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "app/widgets.h"
+
+namespace cvl {
+
+// Label of the item whose key equals `key` (the last when several do), else the key.
+std::string comboPreview(const std::string& key, const std::vector<ComboItem>& items);
+
+} // namespace cvl
 
 namespace cvl::internal {
 

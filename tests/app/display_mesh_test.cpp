@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/display_mesh.h"
+#include "app/display_mesh_internal.h"
 
 using namespace cvl;
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/app.h"
-#include "app/file_actions.h"
+#include "app/file_actions_internal.h"
 #include "geometry/atomic_file_internal.h"
 #include "jobs/project_files.h"
 #include "support/small_board.h"

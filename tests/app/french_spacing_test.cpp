@@ -9,7 +9,7 @@
 #include <imgui.h>
 
 #include "app/french_spacing.h"
-#include "app/translate.h"
+#include "app/translate_internal.h"
 #include "support/headless_interface.h"
 
 using namespace cvl;

@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "app/printer_edits.h"
 #include "app/translate.h"
-#include "app/widgets.h"
+#include "app/widgets_internal.h"
 #include "jobs/config_keys.h"
 
 using namespace cvl;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/french_spacing.h"
-#include "app/translate.h"
+#include "app/translate_internal.h"
 
 using namespace cvl;
 

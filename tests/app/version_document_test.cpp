@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/update_check_internal.h"
-#include "app/version_document.h"
+#include "app/version_document_internal.h"
 
 using namespace cvl;
 
