@@ -12,7 +12,7 @@ namespace cvl {
 
 namespace {
 
-constexpr uint32_t infoHeaderBytes = 40;
+constexpr uint32_t kInfoHeaderBytes = 40;
 
 void put16(std::vector<uint8_t>& out, uint16_t v)
 {
@@ -40,14 +40,14 @@ std::vector<uint8_t> bmpFileBytes(int width, int height, const std::vector<uint8
     const size_t stride = bmpStride(width);
     const size_t rowBytes = size_t(width) * 3;
     std::vector<uint8_t> out;
-    out.reserve(bmpHeaderBytes + stride * size_t(height));
+    out.reserve(kBmpHeaderBytes + stride * size_t(height));
     out.push_back('B');
     out.push_back('M');
-    put32(out, uint32_t(bmpHeaderBytes + stride * size_t(height)));
+    put32(out, uint32_t(kBmpHeaderBytes + stride * size_t(height)));
     put16(out, 0);
     put16(out, 0);
-    put32(out, uint32_t(bmpHeaderBytes));
-    put32(out, infoHeaderBytes);
+    put32(out, uint32_t(kBmpHeaderBytes));
+    put32(out, kInfoHeaderBytes);
     put32(out, uint32_t(width));
     put32(out, uint32_t(height));   // positive: bottom row first
     put16(out, 1);                  // planes

@@ -9,7 +9,7 @@
 
 namespace cvl {
 
-inline constexpr size_t bmpHeaderBytes = 54;
+inline constexpr size_t kBmpHeaderBytes = 54;
 
 // The whole file. `bgrRows` holds `height` rows of width x 3 bytes, bottom
 // row first, with no padding (as OpenGL reads them at pack alignment 1).

@@ -10,7 +10,7 @@ namespace cvl {
 std::string lengthText(double mm)
 {
     // Rounding the whole length first keeps the inches below 12.0 (never 5'12.0").
-    const long long tenths = std::llround(mm / mmPerInch * 10);
+    const long long tenths = std::llround(mm / kMmPerInch * 10);
     const long long feet = tenths / 120;
     const double inches = double(tenths - feet * 120) / 10;
     return formatText("%.0f mm  (%lld'%.1f\")", mm, feet, inches);
@@ -18,12 +18,12 @@ std::string lengthText(double mm)
 
 std::string widthText(double mm)
 {
-    return formatText("%.0f mm  (%.2f\")", mm, mm / mmPerInch);
+    return formatText("%.0f mm  (%.2f\")", mm, mm / kMmPerInch);
 }
 
 std::string thicknessText(double mm)
 {
-    return formatText("%.1f mm  (%.2f\")", mm, mm / mmPerInch);
+    return formatText("%.1f mm  (%.2f\")", mm, mm / kMmPerInch);
 }
 
 std::string volumeText(double litres, double fileLitres)

@@ -6,7 +6,7 @@
 
 namespace cvl {
 
-inline constexpr double mmPerInch = 25.4;
+inline constexpr double kMmPerInch = 25.4;
 
 // "1829 mm  (6'0.0")": feet and inches from the length rounded to tenths of an inch.
 std::string lengthText(double mm);

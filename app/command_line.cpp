@@ -93,10 +93,10 @@ void readSize(CommandLine& cl, const std::string& text)
         const size_t from = pos;
         const auto v = scanInteger(text, pos, true);
         if (!v) return false;
-        if (*v >= -maxWindowSide && *v <= maxWindowSide)
+        if (*v >= -kMaxWindowSide && *v <= kMaxWindowSide)
             target = int(*v);
         else
-            noteOutOfRange(cl, "--size", numberText(text, from, pos), between(-maxWindowSide, maxWindowSide),
+            noteOutOfRange(cl, "--size", numberText(text, from, pos), between(-kMaxWindowSide, kMaxWindowSide),
                            fallback);
         return true;
     };
@@ -120,8 +120,8 @@ std::array<float, 6> readCamera(CommandLine& cl, const std::string& text)
         const size_t from = pos;
         const auto v = scanReal(text, pos);
         if (!v) break;
-        if (!within(*v, -maxCameraField, maxCameraField)) {
-            noteOutOfRange(cl, "--cam", numberText(text, from, pos), between(-maxCameraField, maxCameraField),
+        if (!within(*v, -kMaxCameraField, kMaxCameraField)) {
+            noteOutOfRange(cl, "--cam", numberText(text, from, pos), between(-kMaxCameraField, kMaxCameraField),
                            "ese campo y los siguientes valen 0");
             break;
         }
@@ -148,12 +148,12 @@ bool applyValue(CommandLine& cl, std::string_view option, const std::string& val
         cl.lang = uiLanguageFromCode(value);
     } else if (option == "--frames") {
         // Counts below 2 give one frame by rule; only what no count can be is noted.
-        cl.frames = std::max(1, integerOption(cl, option, value, INT_MIN, maxShotFrames, between(1, maxShotFrames),
+        cl.frames = std::max(1, integerOption(cl, option, value, INT_MIN, kMaxShotFrames, between(1, kMaxShotFrames),
                                               "se usa 1")
                                     .value_or(1));
     } else if (option == "--spin") {
-        cl.spin = realOption(cl, option, value, -maxSpinDegrees, maxSpinDegrees,
-                             between(-maxSpinDegrees, maxSpinDegrees), "se usa 360")
+        cl.spin = realOption(cl, option, value, -kMaxSpinDegrees, kMaxSpinDegrees,
+                             between(-kMaxSpinDegrees, kMaxSpinDegrees), "se usa 360")
                       .value_or(360.0f);
     } else if (option == "--explode-to") cl.explodeTo = explodeTarget(cl, value); else if (option == "--size") readSize(cl, value);
     else if (option == "--focus") cl.focus = value.empty() ? std::string() : "###" + value;

@@ -12,12 +12,12 @@
 namespace cvl {
 
 // Largest window side accepted from "--size", in pixels.
-inline constexpr int maxWindowSide = 16384;
+inline constexpr int kMaxWindowSide = 16384;
 // Largest frame count of a screenshot run.
-inline constexpr int maxShotFrames = 10000;
+inline constexpr int kMaxShotFrames = 10000;
 // Largest |value| accepted for "--spin" (degrees) and the "--cam" fields.
-inline constexpr float maxSpinDegrees = 36000;
-inline constexpr float maxCameraField = 1e6f;
+inline constexpr float kMaxSpinDegrees = 36000;
+inline constexpr float kMaxCameraField = 1e6f;
 
 struct CommandLine {
     bool clean = false;

@@ -14,10 +14,10 @@ namespace cvl {
 
 namespace {
 
-constexpr const char* author = "Corvel Studio";
-const ImVec4 upToDateColour{0.45f, 0.85f, 0.55f, 1};
-const ImVec4 newerColour{1, 0.78f, 0.35f, 1};
-const ImVec4 failedColour{1, 0.55f, 0.45f, 1};
+constexpr const char* kAuthor = "Corvel Studio";
+const ImVec4 kUpToDateColour{0.45f, 0.85f, 0.55f, 1};
+const ImVec4 kNewerColour{1, 0.78f, 0.35f, 1};
+const ImVec4 kFailedColour{1, 0.55f, 0.45f, 1};
 
 void greyText(const char* text)
 {
@@ -51,11 +51,11 @@ void sameLineIfFits(const char* label)
 void drawTitle()
 {
     brandTitle();
-    ImGui::Text("%s %s", translate("Versión"), programVersion);
+    ImGui::Text("%s %s", translate("Versión"), kProgramVersion);
     ImGui::Dummy(ImVec2(0, 4));
     greyText(translate("Creado por"));
     ImGui::SameLine();
-    ImGui::TextUnformatted(author);
+    ImGui::TextUnformatted(kAuthor);
     const std::string site = siteRoot();
     if (ImGui::SmallButton(translate("Web"))) shellOpen(site);
     ImGui::SameLine();
@@ -69,7 +69,7 @@ void drawLibraries()
         // The names are short and whole; a long licence wraps in the rest.
         ImGui::TableSetupColumn("name", ImGuiTableColumnFlags_WidthFixed);
         ImGui::TableSetupColumn("licence", ImGuiTableColumnFlags_WidthStretch);
-        for (const ThirdPartyPart& part : thirdPartyParts) {
+        for (const ThirdPartyPart& part : kThirdPartyParts) {
             ImGui::TableNextRow();
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(part.name);
@@ -110,18 +110,18 @@ void App::drawCreditsPanel()
     if (status == Checking) {
         wrappedText(translate("Buscando actualizaciones..."), greyColour());
     } else if (status == UpToDate) {
-        wrappedText(translate("Tienes la última versión."), upToDateColour);
+        wrappedText(translate("Tienes la última versión."), kUpToDateColour);
     } else if (status == NewerAvailable) {
         // Outside text of any length: at most a line's width of it.
         const std::string line = std::string(translate("Hay una versión nueva:")) + " " +
                                  elidedText(version, ImGui::GetContentRegionAvail().x);
-        wrappedText(line.c_str(), newerColour);
+        wrappedText(line.c_str(), kNewerColour);
         if (!url.empty()) {
             sameLineIfFits(translate("Descargar"));
             if (ImGui::SmallButton(translate("Descargar"))) shellOpen(safeWebAddressOr(url, siteRoot()));
         }
     } else if (status == Failed) {
-        wrappedText(translate("No se pudo comprobar si hay versiones nuevas."), failedColour);
+        wrappedText(translate("No se pudo comprobar si hay versiones nuevas."), kFailedColour);
     }
     ImGui::BeginDisabled(status == Checking);
     if (ImGui::Button(translate("Buscar actualizaciones"))) {

@@ -19,22 +19,22 @@ namespace cvl {
 namespace fs = std::filesystem;
 
 // GTK matches patterns case-sensitively, so each lists both cases.
-const FileFilters boardFilters = {
+const FileFilters kBoardFilters = {
     {"Tablas / Boards (*.stl, *.s3dx)", "*.stl *.STL *.s3dx *.S3DX"},
     {"STL (*.stl)", "*.stl *.STL"},
     {"Shape3d (*.s3dx)", "*.s3dx *.S3DX"},
 };
-const FileFilters projectFilters = {
+const FileFilters kProjectFilters = {
     {"Corvel (*.corvel)", "*.corvel *.CORVEL"},
 };
-const FileFilters structureFilters = {
+const FileFilters kStructureFilters = {
     {"Estructura Corvel / Corvel structure (*.corvels)", "*.corvels *.CORVELS"},
     {"Proyecto Corvel / Corvel project (*.corvel)", "*.corvel *.CORVEL"},
 };
 
 namespace {
 
-constexpr const char* folderDialogTitle = "Carpeta donde guardar las piezas";
+constexpr const char* kFolderDialogTitle = "Carpeta donde guardar las piezas";
 
 std::string envOr(const char* name, const char* fallback)
 {
@@ -103,14 +103,14 @@ std::vector<std::string> saveDialogArgs(const FileFilters& filters, const std::s
 {
     std::vector<std::string> args{"--file-selection", "--save", "--confirm-overwrite"};
     const size_t length = utf16Length(suggested);
-    if (length >= 1 && length <= maxSuggestedName) args.push_back("--filename=" + suggested);
+    if (length >= 1 && length <= kMaxSuggestedName) args.push_back("--filename=" + suggested);
     for (auto& a : filterArgs(filters)) args.push_back(std::move(a));
     return args;
 }
 
 std::vector<std::string> folderDialogArgs()
 {
-    return {"--file-selection", "--directory", std::string("--title=") + folderDialogTitle};
+    return {"--file-selection", "--directory", std::string("--title=") + kFolderDialogTitle};
 }
 
 std::vector<std::string> overwriteQuestionArgs(const std::string& path)
@@ -162,7 +162,7 @@ ProcessAnswer runAndRead(const std::string& program, const std::vector<std::stri
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         // Keep draining so the child never blocks on a full pipe.
-        if (answer.output.size() + size_t(n) > maxDialogAnswer) tooLong = true;
+        if (answer.output.size() + size_t(n) > kMaxDialogAnswer) tooLong = true;
         else answer.output.append(buffer, size_t(n));
     }
     close(fds[0]);

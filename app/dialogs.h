@@ -16,9 +16,9 @@ struct FileFilter {
 
 // The choices a dialog offers, first shown first.
 using FileFilters = std::vector<FileFilter>;
-extern const FileFilters boardFilters;      // STL and design files
-extern const FileFilters projectFilters;    // .corvel
-extern const FileFilters structureFilters;  // .corvels, then .corvel
+extern const FileFilters kBoardFilters;      // STL and design files
+extern const FileFilters kProjectFilters;    // .corvel
+extern const FileFilters kStructureFilters;  // .corvels, then .corvel
 
 // Chosen path in UTF-8, or "" when cancelled or when the dialog cannot run.
 // `defaultExt` (no dot) is added to an answer without an extension.

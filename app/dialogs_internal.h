@@ -11,10 +11,10 @@
 namespace cvl {
 
 // Longest suggested save name offered, in UTF-16 units; longer ones start the dialog empty.
-inline constexpr size_t maxSuggestedName = 1039;
+inline constexpr size_t kMaxSuggestedName = 1039;
 
 // Largest answer read from a dialog, in bytes; a longer one counts as a failure.
-inline constexpr size_t maxDialogAnswer = 64 * 1024;
+inline constexpr size_t kMaxDialogAnswer = 64 * 1024;
 
 // "Name | *.a *.A" for each filter.
 std::vector<std::string> filterArgs(const FileFilters& filters);
@@ -41,7 +41,7 @@ std::string openProgram();
 
 struct ProcessAnswer {
     int exitCode = -1;     // -1: not started, killed, or answer too long
-    std::string output;    // standard output, at most maxDialogAnswer bytes
+    std::string output;    // standard output, at most kMaxDialogAnswer bytes
 };
 
 // Runs `program` (looked up in PATH) with `args`, standard input from

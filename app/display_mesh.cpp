@@ -10,8 +10,8 @@ namespace cvl {
 
 namespace {
 
-constexpr double smoothingAngleRad = 0.6108652381980153;   // 35 degrees
-constexpr uint32_t noIndex = UINT32_MAX;
+constexpr double kSmoothingAngleRad = 0.6108652381980153;   // 35 degrees
+constexpr uint32_t kNoIndex = UINT32_MAX;
 
 uint64_t fnv1a(int64_t value)
 {
@@ -46,7 +46,7 @@ public:
     {
         for (size_t i = weldKeyHash(key) & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (s.index == noIndex) {
+            if (s.index == kNoIndex) {
                 s = {key, count_};
                 return count_++;
             }
@@ -59,7 +59,7 @@ public:
 private:
     struct Slot {
         WeldKey key;
-        uint32_t index = noIndex;
+        uint32_t index = kNoIndex;
     };
     std::vector<Slot> slots_;
     size_t mask_ = 0;
@@ -105,7 +105,7 @@ DisplayMesh displayMesh(const Mesh& mesh)
         dir[t] = unit(face[t]);
     }
 
-    std::vector<uint32_t> welded(nv, noIndex);
+    std::vector<uint32_t> welded(nv, kNoIndex);
     WeldTable table(nv);
     for (size_t v = 0; v < nv; ++v) welded[v] = table.indexOf(weldKey(mesh.vertices[v]));
 
@@ -122,7 +122,7 @@ DisplayMesh displayMesh(const Mesh& mesh)
             for (uint32_t v : tris[t]) around[fill[welded[v]]++] = static_cast<uint32_t>(t);
 
     // Bends up to 35 degrees share a normal.
-    const double cosLimit = std::cos(smoothingAngleRad);
+    const double cosLimit = std::cos(kSmoothingAngleRad);
     DisplayMesh out;
     out.positions.reserve(nt * 9);
     out.normals.reserve(nt * 9);

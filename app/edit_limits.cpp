@@ -15,19 +15,19 @@ namespace cvl {
 
 namespace {
 
-constexpr uint64_t signBit = uint64_t(1) << 63;
+constexpr uint64_t kSignBit = uint64_t(1) << 63;
 
 // Doubles mapped to integers in the same order, so that a search over them
 // halves the number of doubles left at each step.
 uint64_t ordered(double v)
 {
     const uint64_t u = std::bit_cast<uint64_t>(v);
-    return (u & signBit) ? ~u : (u | signBit);
+    return (u & kSignBit) ? ~u : (u | kSignBit);
 }
 
 double fromOrdered(uint64_t o)
 {
-    return std::bit_cast<double>((o & signBit) ? (o & ~signBit) : ~o);
+    return std::bit_cast<double>((o & kSignBit) ? (o & ~kSignBit) : ~o);
 }
 
 // A number from_chars reads whole but that lies beyond a double.

@@ -13,7 +13,7 @@ bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) ==
 std::string elideToWidth(std::string_view text, float width, const std::function<float(std::string_view)>& measure)
 {
     if (measure(text) <= width) return std::string(text);
-    const std::string mark(ellipsis);
+    const std::string mark(kEllipsis);
     if (measure(mark) > width) return {};
     // Prefix ends that do not split a character, shortest first.
     std::vector<size_t> ends;

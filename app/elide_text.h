@@ -9,7 +9,7 @@
 namespace cvl {
 
 // Ends an elided text.
-inline constexpr std::string_view ellipsis = "\xE2\x80\xA6";
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
 // `text` when `measure` finds it no wider than `width`; else its longest
 // prefix, cut between characters, that fits with the ellipsis after it; the

@@ -111,31 +111,31 @@ void saveStructureTo(App& app, const std::string& path)
 
 void openBoardByDialog(App& app)
 {
-    const std::string path = openFileDialog(app.window, boardFilters, "");
+    const std::string path = openFileDialog(app.window, kBoardFilters, "");
     if (!path.empty()) app.openPath(path);
 }
 
 void openProjectByDialog(App& app)
 {
-    const std::string path = openFileDialog(app.window, projectFilters, "corvel");
+    const std::string path = openFileDialog(app.window, kProjectFilters, "corvel");
     if (!path.empty()) app.openPath(path);
 }
 
 void saveProjectByDialog(App& app)
 {
-    const std::string path = saveFileDialog(app.window, projectFilters, "corvel", app.projectPath);
+    const std::string path = saveFileDialog(app.window, kProjectFilters, "corvel", app.projectPath);
     if (!path.empty()) saveProjectTo(app, path);
 }
 
 bool importStructureByDialog(App& app)
 {
-    const std::string path = openFileDialog(app.window, structureFilters, "corvels");
+    const std::string path = openFileDialog(app.window, kStructureFilters, "corvels");
     return !path.empty() && app.importStructure(path);
 }
 
 void exportStructureByDialog(App& app)
 {
-    const std::string path = saveFileDialog(app.window, structureFilters, "corvels", "");
+    const std::string path = saveFileDialog(app.window, kStructureFilters, "corvels", "");
     if (!path.empty()) saveStructureTo(app, path);
 }
 

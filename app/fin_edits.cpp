@@ -105,7 +105,7 @@ bool plugAutomatic(const PlugSpec& plug)
 
 void setPlugAutomatic(PlugSpec& plug, bool automatic)
 {
-    plug.x = automatic ? -1 : plugManualX;
+    plug.x = automatic ? -1 : kPlugManualX;
 }
 
 } // namespace cvl

@@ -39,7 +39,7 @@ EditOutcome applyFinCellEdit(StructureParams& params, std::vector<FinBox> shownB
                              double value);
 
 // Turning automatic placement off puts the plug this far from the tail.
-inline constexpr double plugManualX = 80;
+inline constexpr double kPlugManualX = 80;
 
 bool plugAutomatic(const PlugSpec& plug);
 void setPlugAutomatic(PlugSpec& plug, bool automatic);

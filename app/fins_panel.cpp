@@ -18,9 +18,9 @@ namespace cvl {
 
 namespace {
 
-constexpr float finsLabelWidth = 150;
-const ImVec4 headingColour{0.45f, 0.82f, 0.80f, 1};
-const ImVec4 warningColour{1, 0.78f, 0.35f, 1};
+constexpr float kFinsLabelWidth = 150;
+const ImVec4 kHeadingColour{0.45f, 0.82f, 0.80f, 1};
+const ImVec4 kWarningColour{1, 0.78f, 0.35f, 1};
 
 struct CellFormat {
     FinCell cell;
@@ -28,7 +28,7 @@ struct CellFormat {
     const char* format;
 };
 
-constexpr CellFormat cellFormats[] = {
+constexpr CellFormat kCellFormats[] = {
     {FinCell::X, 1, "%.0f"},
     {FinCell::Y, 1, "%.0f"},
     {FinCell::Toe, 0.1f, "%.1f"},
@@ -82,7 +82,7 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
     }
     if (!ImGui::BeginTable("fins", 5, ImGuiTableFlags_RowBg)) return false;
     ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch);
-    for (const CellFormat& f : cellFormats)
+    for (const CellFormat& f : kCellFormats)
         ImGui::TableSetupColumn(finCellHeader(f.cell), ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableHeadersRow();
     bool changed = false;
@@ -92,7 +92,7 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
         ImGui::TableNextColumn();
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(shown[row].name.c_str());
-        for (const CellFormat& f : cellFormats) {
+        for (const CellFormat& f : kCellFormats) {
             ImGui::TableNextColumn();
             ImGui::PushID(static_cast<int>(f.cell));
             ImGui::SetNextItemWidth(-FLT_MIN);
@@ -118,7 +118,7 @@ bool positionTable(StructureParams& p, std::vector<FinBox> shown)
 bool handEditedLine(StructureParams& p)
 {
     if (p.customFins.empty()) return false;
-    ImGui::TextColored(headingColour, "%s", translate("Editadas a mano"));
+    ImGui::TextColored(kHeadingColour, "%s", translate("Editadas a mano"));
     const char* back = translate("Volver a la configuración");
     // Beside the text when it fits, else below it: never past the panel's edge.
     const float buttonWidth = ImGui::CalcTextSize(back).x + 2 * ImGui::GetStyle().FramePadding.x;
@@ -151,7 +151,7 @@ void App::drawFinsPanel()
     bool changed = false;
     // One label column for the whole panel, so its fields line up.
     const float itemWidth = itemWidthForLabels(
-        finsLabelWidth, {"Configuración", "Sistema de cajetín", "Largo hueco (mm)", "Ancho hueco (mm)",
+        kFinsLabelWidth, {"Configuración", "Sistema de cajetín", "Largo hueco (mm)", "Ancho hueco (mm)",
                          "Profundidad (mm)", "Radio esquinas (mm)", "Cant laterales (°)", "Toe laterales (°)",
                          "Pared cajetín (mm)", "Holgura (mm)", "x (mm)", "y (mm)", "Diámetro (mm)",
                          "Separación (mm)"});
@@ -159,7 +159,7 @@ void App::drawFinsPanel()
     ImGui::PushItemWidth(itemWidth);
     changed |= finSection(p);
     ImGui::PopItemWidth();
-    ImGui::PushStyleColor(ImGuiCol_Text, warningColour);
+    ImGui::PushStyleColor(ImGuiCol_Text, kWarningColour);
     ImGui::TextWrapped("%s", translate("Medidas aproximadas: comprueba con tu cajetín o su plantilla de "
                                        "fresado antes de imprimir."));
     ImGui::PopStyleColor();

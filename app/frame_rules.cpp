@@ -10,40 +10,40 @@ namespace {
 // Frames keep coming for this many frames and this long after an event:
 // Dear ImGui settles hover, pop-ups and auto-sized windows over the next few
 // frames, and fades in a modal's dimming over a fraction of a second.
-constexpr int settleFrames = 6;
-constexpr double settleTime = 0.25;
+constexpr int kSettleFrames = 6;
+constexpr double kSettleTime = 0.25;
 // With nothing pending the loop still looks at its state this often, for a
 // change that woke nobody; it draws only when something is due.
-constexpr double idleWait = 0.5;
+constexpr double kIdleWait = 0.5;
 // A blinking caret is redrawn this often (Dear ImGui blinks it 0.8 s on, 0.4 s off).
-constexpr double caretStep = 0.1;
+constexpr double kCaretStep = 0.1;
 // Refresh rates taken as reported; others fall back to the common 60 Hz.
-constexpr int minRefreshRate = 24, maxRefreshRate = 240, fallbackRefreshRate = 60;
+constexpr int kMinRefreshRate = 24, kMaxRefreshRate = 240, kFallbackRefreshRate = 60;
 
 // Mouse camera: degrees per pixel of orbit, distance share per pixel of pan,
 // zoom factor per wheel step.
-constexpr float orbitPerPixel = 0.35f;
-constexpr float panPerPixel = 0.0012f;
-constexpr float zoomPerStep = 0.88f;
-constexpr float minPitch = -180, maxPitch = 0;
-constexpr float minDistance = 80, maxDistance = 20000;
+constexpr float kOrbitPerPixel = 0.35f;
+constexpr float kPanPerPixel = 0.0012f;
+constexpr float kZoomPerStep = 0.88f;
+constexpr float kMinPitch = -180, kMaxPitch = 0;
+constexpr float kMinDistance = 80, kMaxDistance = 20000;
 
 // Framing after an import: a multiple of the board length, never closer than
 // for a short board.
-constexpr double framingFactor = 1.7;
-constexpr double framingMinLength = 600;
+constexpr double kFramingFactor = 1.7;
+constexpr double kFramingMinLength = 600;
 
 // Shares of the layout, as fractions of the viewport.
-constexpr float leftShare = 0.23f, leftTopShare = 0.37f;
-constexpr float rightShareOfRest = 0.25f, rightTopShare = 0.42f;
-constexpr float logShare = 0.16f;
+constexpr float kLeftShare = 0.23f, kLeftTopShare = 0.37f;
+constexpr float kRightShareOfRest = 0.25f, kRightTopShare = 0.42f;
+constexpr float kLogShare = 0.16f;
 
 } // namespace
 
 bool shouldRegenerate(bool autoRegenerate, bool dirty, bool busy, bool hasResult, double now,
                       double lastEdit)
 {
-    return autoRegenerate && dirty && !busy && hasResult && now - lastEdit > regenerateDelay;
+    return autoRegenerate && dirty && !busy && hasResult && now - lastEdit > kRegenerateDelay;
 }
 
 bool shouldOpenPending(const std::string& pendingFile, bool busy, bool blocked)
@@ -54,11 +54,11 @@ bool shouldOpenPending(const std::string& pendingFile, bool busy, bool blocked)
 double eventWait(const LoopState& s)
 {
     if (s.inputHeld || s.fileWaiting) return 0;
-    if (s.framesSinceEvent < settleFrames || s.now - s.lastEvent < settleTime) return 0;
-    double due = s.now + idleWait;
-    if (s.busy) due = std::min(due, (std::floor(s.lastFrame * spinnerRate) + 1) / spinnerRate);
-    if (s.regenerationDue) due = std::min(due, s.lastEdit + regenerateDelay);
-    if (s.textEditing) due = std::min(due, s.lastFrame + caretStep);
+    if (s.framesSinceEvent < kSettleFrames || s.now - s.lastEvent < kSettleTime) return 0;
+    double due = s.now + kIdleWait;
+    if (s.busy) due = std::min(due, (std::floor(s.lastFrame * kSpinnerRate) + 1) / kSpinnerRate);
+    if (s.regenerationDue) due = std::min(due, s.lastEdit + kRegenerateDelay);
+    if (s.textEditing) due = std::min(due, s.lastFrame + kCaretStep);
     return std::max(due - s.now, 0.0);
 }
 
@@ -69,39 +69,39 @@ double paceDelay(double frameStart, double now, double period)
 
 double framePeriod(int refreshRate)
 {
-    if (refreshRate < minRefreshRate || refreshRate > maxRefreshRate) refreshRate = fallbackRefreshRate;
+    if (refreshRate < kMinRefreshRate || refreshRate > kMaxRefreshRate) refreshRate = kFallbackRefreshRate;
     return 1.0 / refreshRate;
 }
 
 float framingDistance(double boardLength)
 {
-    return float(framingFactor * std::max(framingMinLength, boardLength));
+    return float(kFramingFactor * std::max(kFramingMinLength, boardLength));
 }
 
 CameraPose moveCamera(CameraPose pose, const MouseMove& move)
 {
     if (move.orbit) {
-        pose.yaw += orbitPerPixel * move.dx;
-        pose.pitch = std::clamp(pose.pitch + orbitPerPixel * move.dy, minPitch, maxPitch);
+        pose.yaw += kOrbitPerPixel * move.dx;
+        pose.pitch = std::clamp(pose.pitch + kOrbitPerPixel * move.dy, kMinPitch, kMaxPitch);
         pose.ortho = false;
     }
     if (move.pan) {
-        pose.panX -= panPerPixel * pose.distance * move.dx;
-        pose.panY += panPerPixel * pose.distance * move.dy;
+        pose.panX -= kPanPerPixel * pose.distance * move.dx;
+        pose.panY += kPanPerPixel * pose.distance * move.dy;
     }
     if (move.wheel != 0)
-        pose.distance = std::clamp(pose.distance * std::pow(zoomPerStep, move.wheel), minDistance, maxDistance);
+        pose.distance = std::clamp(pose.distance * std::pow(kZoomPerStep, move.wheel), kMinDistance, kMaxDistance);
     return pose;
 }
 
 LayoutRects layoutRects(float x, float y, float w, float h)
 {
-    const float leftW = std::round(leftShare * w);
-    const float rightW = std::round(rightShareOfRest * (w - leftW));
+    const float leftW = std::round(kLeftShare * w);
+    const float rightW = std::round(kRightShareOfRest * (w - leftW));
     const float centreW = w - leftW - rightW;
-    const float leftTopH = std::round(leftTopShare * h);
-    const float rightTopH = std::round(rightTopShare * h);
-    const float logH = std::round(logShare * h);
+    const float leftTopH = std::round(kLeftTopShare * h);
+    const float rightTopH = std::round(kRightTopShare * h);
+    const float logH = std::round(kLogShare * h);
     const float rightX = x + leftW + centreW;
 
     LayoutRects r;

@@ -12,10 +12,10 @@
 namespace cvl {
 
 // Seconds of quiet after the last parameter edit before regenerating.
-inline constexpr double regenerateDelay = 0.6;
+inline constexpr double kRegenerateDelay = 0.6;
 
 // Automatic regeneration: on, parameters changed, no job running, a result
-// shown, and more than regenerateDelay since the last edit (`now` and
+// shown, and more than kRegenerateDelay since the last edit (`now` and
 // `lastEdit` in interface seconds).
 bool shouldRegenerate(bool autoRegenerate, bool dirty, bool busy, bool hasResult, double now,
                       double lastEdit);
@@ -25,7 +25,7 @@ bool shouldRegenerate(bool autoRegenerate, bool dirty, bool busy, bool hasResult
 bool shouldOpenPending(const std::string& pendingFile, bool busy, bool blocked);
 
 // Steps a second of the busy spinner.
-inline constexpr double spinnerRate = 8;
+inline constexpr double kSpinnerRate = 8;
 
 // What the loop knows, between frames, about what may change on screen
 // without a new event. Times in interface seconds.
@@ -48,7 +48,7 @@ struct LoopState {
 // and fades a modal's dimming in over time), while input is held
 // and when a file can open; otherwise the next frame is drawn at the next
 // spinner step, caret blink or regeneration time, and with none of these
-// pending, not at all: the loop looks again every idleWait.
+// pending, not at all: the loop looks again every kIdleWait.
 double eventWait(const LoopState& state);
 
 // Seconds to sleep before the next frame so that frames start no closer than
@@ -84,10 +84,10 @@ struct Rect {
 
 // The areas of the fixed layout; panels of one area are tabs of one window.
 enum class LayoutArea { LeftTop, LeftBottom, RightTop, RightBottom, LogStrip };
-inline constexpr int layoutAreaCount = 5;
+inline constexpr int kLayoutAreaCount = 5;
 
 struct LayoutRects {
-    std::array<Rect, layoutAreaCount> areas;   // by LayoutArea
+    std::array<Rect, kLayoutAreaCount> areas;   // by LayoutArea
     Rect centre;                               // the 3-D view
 };
 

@@ -4,19 +4,19 @@ namespace cvl {
 
 namespace {
 
-constexpr std::string_view openingQuote = "\xC2\xAB";   // «
-constexpr std::string_view closingQuote = "\xC2\xBB";   // »
+constexpr std::string_view kOpeningQuote = "\xC2\xAB";   // «
+constexpr std::string_view kClosingQuote = "\xC2\xBB";   // »
 
 // The mark at `at` takes a no-break space before it.
 bool markAfterBlank(std::string_view text, size_t at)
 {
     const char c = text[at];
-    return c == ';' || c == ':' || c == '?' || c == '!' || text.substr(at, closingQuote.size()) == closingQuote;
+    return c == ';' || c == ':' || c == '?' || c == '!' || text.substr(at, kClosingQuote.size()) == kClosingQuote;
 }
 
 bool openingQuoteEndsAt(std::string_view text, size_t end)
 {
-    return end >= openingQuote.size() && text.substr(end - openingQuote.size(), openingQuote.size()) == openingQuote;
+    return end >= kOpeningQuote.size() && text.substr(end - kOpeningQuote.size(), kOpeningQuote.size()) == kOpeningQuote;
 }
 
 } // namespace
@@ -29,7 +29,7 @@ std::string frenchSpacing(std::string_view text)
         const bool tied = text[i] == ' ' && ((i + 1 < text.size() && markAfterBlank(text, i + 1)) ||
                                              openingQuoteEndsAt(text, i));
         if (tied)
-            out += noBreakSpace;
+            out += kNoBreakSpace;
         else
             out += text[i];
     }

@@ -9,7 +9,7 @@
 namespace cvl {
 
 // U+00A0, in the font's Latin-1 range; Dear ImGui never wraps at it.
-inline constexpr std::string_view noBreakSpace = "\xC2\xA0";
+inline constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
 // `text` with each plain blank (U+0020) that touches one of those marks on
 // that side replaced by a no-break space; everything else as it was.

@@ -16,20 +16,20 @@ struct PanelPlace {
     LayoutArea area;
 };
 
-constexpr PanelPlace panelPlaces[] = {
+constexpr PanelPlace kPanelPlaces[] = {
     {"###project", LayoutArea::LeftTop},      {"###credits", LayoutArea::LeftTop},
     {"###structure", LayoutArea::LeftBottom}, {"###fins", LayoutArea::LeftBottom},
     {"###printer", LayoutArea::RightTop},     {"###pieces", LayoutArea::RightBottom},
     {"###log", LayoutArea::LogStrip},
 };
 
-constexpr const char* hostNames[layoutAreaCount] = {"##area_left_top", "##area_left_bottom",
+constexpr const char* kHostNames[kLayoutAreaCount] = {"##area_left_top", "##area_left_bottom",
                                                     "##area_right_top", "##area_right_bottom",
                                                     "##area_log"};
 
 // Hosts are placed by the layout, never by the user, and keep nothing in the
 // layout file.
-constexpr ImGuiWindowFlags hostFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+constexpr ImGuiWindowFlags kHostFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
                                        ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                                        ImGuiWindowFlags_NoSavedSettings |
                                        ImGuiWindowFlags_NoBringToFrontOnFocus;
@@ -40,7 +40,7 @@ bool plainWindow = false;   // the open panel is a plain window (no known area)
 
 const PanelPlace* placeOf(const char* id)
 {
-    for (const auto& p : panelPlaces)
+    for (const auto& p : kPanelPlaces)
         if (std::strcmp(p.id, id) == 0) return &p;
     return nullptr;
 }
@@ -71,7 +71,7 @@ bool beginPanel(const char* spanishTitle, const char* id)
     // A host begun again in the same frame appends to itself, and so does its tab bar.
     ImGui::SetNextWindowPos(ImVec2(r.x, r.y));
     ImGui::SetNextWindowSize(ImVec2(r.width, r.height));
-    ImGui::Begin(hostNames[area], nullptr, hostFlags);
+    ImGui::Begin(kHostNames[area], nullptr, kHostFlags);
     if (!ImGui::BeginTabBar("##tabs")) {
         ImGui::End();
         return false;

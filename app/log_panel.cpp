@@ -9,9 +9,9 @@ namespace cvl {
 
 namespace {
 
-const ImVec4 errorColour{1, 0.45f, 0.35f, 1};
+const ImVec4 kErrorColour{1, 0.45f, 0.35f, 1};
 // Closer to the bottom than this (pixels) counts as following the end.
-constexpr float followSlack = 5;
+constexpr float kFollowSlack = 5;
 
 } // namespace
 
@@ -24,13 +24,13 @@ void App::drawLogPanel()
         ImGui::PushTextWrapPos(0.0f);   // long paths wrap instead of running off the strip
         for (const std::string& line : logLines) {
             const bool error = isErrorLine(line);
-            if (error) ImGui::PushStyleColor(ImGuiCol_Text, errorColour);
+            if (error) ImGui::PushStyleColor(ImGuiCol_Text, kErrorColour);
             ImGui::TextUnformatted(line.data(), line.data() + line.size());
             if (error) ImGui::PopStyleColor();
         }
         ImGui::PopTextWrapPos();
     }
-    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - followSlack) ImGui::SetScrollHereY(1.0f);
+    if (ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - kFollowSlack) ImGui::SetScrollHereY(1.0f);
     endPanel();
 }
 

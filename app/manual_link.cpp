@@ -9,8 +9,8 @@ namespace cvl {
 
 std::string manualTarget(const std::string& exeDir, int language, const std::string& site)
 {
-    const int index = std::clamp(language, 0, int(uiLanguages.size()) - 1);
-    const std::string page = std::string(uiLanguages[size_t(index)].code) + ".html";
+    const int index = std::clamp(language, 0, int(kUiLanguages.size()) - 1);
+    const std::string page = std::string(kUiLanguages[size_t(index)].code) + ".html";
     std::error_code ec;
     if (!exeDir.empty()) {
         const std::filesystem::path local = std::filesystem::path(exeDir) / "manual" / page;

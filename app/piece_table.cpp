@@ -30,9 +30,9 @@ std::string totalsLine(const PieceTotals& totals, const std::string& printerName
 
 StatusMark pieceStatusMark(const Piece& piece)
 {
-    if (!piece.fits) return {"!", notFittingColour};
-    if (piece.openEdges > 0) return {"?", openEdgesColour};
-    return {"ok", pieceOkColour};
+    if (!piece.fits) return {"!", kNotFittingColour};
+    if (piece.openEdges > 0) return {"?", kOpenEdgesColour};
+    return {"ok", kPieceOkColour};
 }
 
 int toggledSelection(int selected, int row)

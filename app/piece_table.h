@@ -35,9 +35,9 @@ struct StatusMark {
 StatusMark pieceStatusMark(const Piece& piece);
 
 // Colours of the warning lines and of the marks.
-inline constexpr std::array<float, 3> notFittingColour{1, 0.45f, 0.35f};
-inline constexpr std::array<float, 3> openEdgesColour{1, 0.75f, 0.3f};
-inline constexpr std::array<float, 3> pieceOkColour{0.35f, 0.85f, 0.6f};
+inline constexpr std::array<float, 3> kNotFittingColour{1, 0.45f, 0.35f};
+inline constexpr std::array<float, 3> kOpenEdgesColour{1, 0.75f, 0.3f};
+inline constexpr std::array<float, 3> kPieceOkColour{0.35f, 0.85f, 0.6f};
 
 // A click on row `row`: the selected row is cleared, another becomes selected.
 int toggledSelection(int selected, int row);

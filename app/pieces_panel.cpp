@@ -14,10 +14,10 @@ namespace cvl {
 
 namespace {
 
-constexpr float exportHeight = 30;
-constexpr float nameColumnWidth = 52;
-constexpr float weightColumnWidth = 56;
-constexpr float markColumnWidth = 18;
+constexpr float kExportHeight = 30;
+constexpr float kNameColumnWidth = 52;
+constexpr float kWeightColumnWidth = 56;
+constexpr float kMarkColumnWidth = 18;
 
 ImVec4 rgb(const std::array<float, 3>& c)
 {
@@ -65,10 +65,10 @@ void pieceTable(const std::vector<Piece>& pieces, int& selected)
                                   ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingStretchProp;
     if (!ImGui::BeginTable("pcs", 4, flags, ImVec2(0, ImGui::GetContentRegionAvail().y))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn(translate("Pieza"), ImGuiTableColumnFlags_WidthFixed, nameColumnWidth);
+    ImGui::TableSetupColumn(translate("Pieza"), ImGuiTableColumnFlags_WidthFixed, kNameColumnWidth);
     ImGui::TableSetupColumn(translate("Tamaño (mm)"), ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn(translate("Peso"), ImGuiTableColumnFlags_WidthFixed, weightColumnWidth);
-    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, markColumnWidth);
+    ImGui::TableSetupColumn(translate("Peso"), ImGuiTableColumnFlags_WidthFixed, kWeightColumnWidth);
+    ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, kMarkColumnWidth);
     ImGui::TableHeadersRow();
     // Only the rows in view are laid out: a split can give hundreds of pieces.
     ImGuiListClipper clipper;
@@ -96,11 +96,11 @@ void App::drawPiecesPanel()
     ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
     ImGui::TextWrapped("%s", totalsLine(totals, config.split.printer.name).c_str());
     ImGui::PopStyleColor();
-    countLine(totals.notFitting, "piezas no caben en la impresora", notFittingColour);
-    countLine(totals.openEdged, "piezas con aristas sin cerrar", openEdgesColour);
+    countLine(totals.notFitting, "piezas no caben en la impresora", kNotFittingColour);
+    countLine(totals.openEdged, "piezas con aristas sin cerrar", kOpenEdgesColour);
 
     ImGui::BeginDisabled(busy);
-    if (ImGui::Button(translate("Exportar STL e informe..."), ImVec2(-FLT_MIN, exportHeight)))
+    if (ImGui::Button(translate("Exportar STL e informe..."), ImVec2(-FLT_MIN, kExportHeight)))
         exportToFolder(*this, pickFolderDialog(window));
     ImGui::EndDisabled();
     if (!exportFolder.empty() && ImGui::Button(translate("Abrir carpeta"), ImVec2(-FLT_MIN, 0)))

@@ -47,7 +47,7 @@ const std::vector<ComboItem>& printerPresetItems()
 
 std::vector<ComboItem> printerModelItems()
 {
-    std::vector<ComboItem> items{{customPrinterKey, translate("Personalizada")}};
+    std::vector<ComboItem> items{{kCustomPrinterKey, translate("Personalizada")}};
     const auto& presets = printerPresetItems();
     items.insert(items.end(), presets.begin(), presets.end());
     return items;
@@ -55,8 +55,8 @@ std::vector<ComboItem> printerModelItems()
 
 void choosePrinterModel(SplitParams& split, const std::string& key)
 {
-    if (key == customPrinterKey) {
-        split.printer.name = customPrinterKey;
+    if (key == kCustomPrinterKey) {
+        split.printer.name = kCustomPrinterKey;
         return;
     }
     findPrinterPreset(key, split.printer);
@@ -66,7 +66,7 @@ EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
 {
     for (double v : bed)
         if (std::isnan(v)) return {};
-    const std::array<double, 3> least{minBedSide, minBedSide, minBedHeight};
+    const std::array<double, 3> least{kMinBedSide, kMinBedSide, kMinBedHeight};
     const std::array<double, 3> old{split.printer.bedX, split.printer.bedY, split.printer.bedZ};
     std::array<double, 3> sides;
     for (size_t i = 0; i < 3; ++i) sides[i] = std::max(bed[i], least[i]);
@@ -87,7 +87,7 @@ EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
         out.notes.push_back(limitNote(translate("Cama X·Y·Z (mm)"), bedValueText(bed[0], bed[1], bed[2], formatNumber),
                                       bedValueText(sides[0], sides[1], sides[2], formatNumber), why));
     }
-    const PrinterPreset edited{customPrinterKey, sides[0], sides[1], sides[2]};
+    const PrinterPreset edited{kCustomPrinterKey, sides[0], sides[1], sides[2]};
     double margin = split.margin;
     if (!leavesUsableBed(edited, margin)) {
         scratch.split.printer = edited;
@@ -109,14 +109,14 @@ EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed)
 EditOutcome applyMarginEdit(SplitParams& split, double margin)
 {
     if (std::isnan(margin)) return {};
-    const double m = std::clamp(margin, marginMin, marginMax);
+    const double m = std::clamp(margin, kMarginMin, kMarginMax);
     JobConfig scratch;
     scratch.split = split;
     const auto accepts = [&](double v) { return configAccepts(scratch, "margin", formatNumberExact(v)); };
     EditOutcome out;
     double kept = m;
     if (const std::string why = configRefusal(scratch, "margin", formatNumberExact(m)); !why.empty()) {
-        kept = nearestAccepted(accepts(split.margin) ? split.margin : marginMin, m, accepts);
+        kept = nearestAccepted(accepts(split.margin) ? split.margin : kMarginMin, m, accepts);
         out.notes.push_back(limitNote(translate("Margen cama (mm)"), formatNumber(margin), formatNumber(kept), why));
     }
     out.changed = kept != split.margin;
@@ -148,7 +148,7 @@ std::string materialKey(double density)
     for (size_t i = 0; i < densities.size(); ++i)
         if (densities[i] == density)
             return materialItems()[i].first;
-    return otherMaterialKey;
+    return kOtherMaterialKey;
 }
 
 bool canGenerate(const App& app)

@@ -15,12 +15,12 @@ namespace cvl {
 class App;
 
 // Key of the model combo for a bed entered by hand.
-inline constexpr const char* customPrinterKey = "custom";
+inline constexpr const char* kCustomPrinterKey = "custom";
 // Least bed sides a hand-entered bed takes: X and Y, then Z.
-inline constexpr double minBedSide = 50;
-inline constexpr double minBedHeight = 30;
+inline constexpr double kMinBedSide = 50;
+inline constexpr double kMinBedHeight = 30;
 // Material combo text when the density is no material's.
-inline constexpr const char* otherMaterialKey = "otro";
+inline constexpr const char* kOtherMaterialKey = "otro";
 
 // Presets in catalogue order as (name, "name  (XxYxZ)"); built once.
 const std::vector<ComboItem>& printerPresetItems();
@@ -38,7 +38,7 @@ void choosePrinterModel(SplitParams& split, const std::string& key);
 EditOutcome applyBedEdit(SplitParams& split, const std::array<double, 3>& bed);
 
 // Range of the bed margin drag, in mm.
-inline constexpr double marginMin = 0, marginMax = 30;
+inline constexpr double kMarginMin = 0, kMarginMax = 30;
 
 // A margin dragged or typed: clamped to the drag's range; a margin the
 // margin key refuses for this bed (so that a saved project reads back the

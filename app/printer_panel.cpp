@@ -17,10 +17,10 @@ namespace cvl {
 
 namespace {
 
-constexpr float printerLabelWidth = 140;
-const ImVec4 generateColour{0.10f, 0.52f, 0.50f, 1};
-const ImVec4 generateHoveredColour{0.13f, 0.62f, 0.60f, 1};
-constexpr float generateHeight = 34;
+constexpr float kPrinterLabelWidth = 140;
+const ImVec4 kGenerateColour{0.10f, 0.52f, 0.50f, 1};
+const ImVec4 kGenerateHoveredColour{0.13f, 0.62f, 0.60f, 1};
+constexpr float kGenerateHeight = 34;
 
 // The three bed sizes on one line, each its own field; true when the bed changed.
 bool bedFields(SplitParams& split)
@@ -55,7 +55,7 @@ bool bedFields(SplitParams& split)
 bool marginField(SplitParams& split)
 {
     const FieldEdit edit =
-        dragField(translate("Margen cama (mm)"), split.margin, 0.5f, "%.0f", &marginMin, &marginMax);
+        dragField(translate("Margen cama (mm)"), split.margin, 0.5f, "%.0f", &kMarginMin, &kMarginMax);
     if (!edit.edited) return false;
     EditOutcome outcome = applyMarginEdit(split, edit.value);
     noteFieldEdit(edit, std::move(outcome.notes));
@@ -70,7 +70,7 @@ void App::drawPrinterPanel()
     SplitParams& split = config.split;
     bool changed = false;
 
-    ImGui::PushItemWidth(itemWidthForLabels(printerLabelWidth, {"Modelo", "Cama X·Y·Z (mm)", "Margen cama (mm)",
+    ImGui::PushItemWidth(itemWidthForLabels(kPrinterLabelWidth, {"Modelo", "Cama X·Y·Z (mm)", "Margen cama (mm)",
                                                                 "Pared encolado (mm)", "Material"}));
     std::string model = split.printer.name;
     if (keyCombo(translate("Modelo"), model, printerModelItems())) {
@@ -95,9 +95,9 @@ void App::drawPrinterPanel()
     ImGui::Checkbox(translate("Regenerar al cambiar"), &autoRegenerate);
 
     ImGui::BeginDisabled(!canGenerate(*this));
-    ImGui::PushStyleColor(ImGuiCol_Button, generateColour);
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, generateHoveredColour);
-    if (ImGui::Button(translate("Generar estructura y piezas"), ImVec2(-FLT_MIN, generateHeight)))
+    ImGui::PushStyleColor(ImGuiCol_Button, kGenerateColour);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, kGenerateHoveredColour);
+    if (ImGui::Button(translate("Generar estructura y piezas"), ImVec2(-FLT_MIN, kGenerateHeight)))
         pressGenerate(*this);
     ImGui::PopStyleColor(2);
     ImGui::EndDisabled();

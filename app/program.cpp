@@ -32,21 +32,21 @@ namespace cvl {
 namespace {
 
 // Both languages, always: the interface is not up yet to choose one.
-constexpr const char* windowFailure =
+constexpr const char* kWindowFailure =
     "No se pudo abrir la ventana con OpenGL 3.0. Actualiza el controlador de la tarjeta gráfica.\n\n"
     "Could not open an OpenGL 3.0 window. Please update your graphics driver.\n";
 
-constexpr const char* windowTitlePrefix = "Corvel Studio ";
-constexpr const char* layoutFileName = "layout_v4.ini";
-constexpr const char* settingsFileName = "settings.ini";
-constexpr const char* initialPrinter = "bambu_x1";
+constexpr const char* kWindowTitlePrefix = "Corvel Studio ";
+constexpr const char* kLayoutFileName = "layout_v4.ini";
+constexpr const char* kSettingsFileName = "settings.ini";
+constexpr const char* kInitialPrinter = "bambu_x1";
 
-constexpr const char* bodyFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* headingFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-constexpr float bodyFontSize = 16.5f;
-constexpr float headingFontSize = 22;
+constexpr const char* kBodyFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kHeadingFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float kBodyFontSize = 16.5f;
+constexpr float kHeadingFontSize = 22;
 // Latin-1, the French ligatures, general punctuation and arrows.
-constexpr ImWchar glyphRanges[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2010, 0x2027, 0x2190, 0x21FF, 0};
+constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0152, 0x0153, 0x2010, 0x2027, 0x2190, 0x21FF, 0};
 
 // Everything start-up leaves for the loop and shut-down.
 struct Session {
@@ -86,13 +86,13 @@ bool shotSizeRefused(const CommandLine& options)
         capturable(options.width, options.height))
         return false;
     std::fprintf(stderr, "Captura: --size %dx%d es demasiado pequeño; una captura necesita al menos %dx%d píxeles.\n",
-                 options.width, options.height, minCaptureSize, minCaptureSize);
+                 options.width, options.height, kMinCaptureSize, kMinCaptureSize);
     return true;
 }
 
 int windowFailed()
 {
-    std::fputs(windowFailure, stderr);
+    std::fputs(kWindowFailure, stderr);
     return 1;
 }
 
@@ -121,11 +121,11 @@ void openUserFiles(App& app, Session& s)
 {
     const std::filesystem::path folder = createUserFolder();
     if (folder.empty()) return;
-    s.layoutPath = (folder / layoutFileName).string();
+    s.layoutPath = (folder / kLayoutFileName).string();
     std::error_code ec;
     s.firstStart = !std::filesystem::exists(s.layoutPath, ec);
     ImGui::GetIO().IniFilename = s.layoutPath.c_str();
-    app.settingsPath = (folder / settingsFileName).string();
+    app.settingsPath = (folder / kSettingsFileName).string();
     app.loadSettings();
     // A capture run reads the user's settings but never writes them.
     if (s.options.screenshot()) app.settingsPath.clear();
@@ -138,17 +138,17 @@ void loadFonts(float scale)
     config.OversampleH = 2;
     std::error_code ec;
     ImFont* body = nullptr;
-    if (std::filesystem::exists(bodyFont, ec))
-        body = io.Fonts->AddFontFromFileTTF(bodyFont, bodyFontSize * scale, &config, glyphRanges);
+    if (std::filesystem::exists(kBodyFont, ec))
+        body = io.Fonts->AddFontFromFileTTF(kBodyFont, kBodyFontSize * scale, &config, kGlyphRanges);
     if (!body) io.Fonts->AddFontDefault();
-    if (std::filesystem::exists(headingFontFile, ec))
-        headingFont = io.Fonts->AddFontFromFileTTF(headingFontFile, headingFontSize * scale, &config, glyphRanges);
+    if (std::filesystem::exists(kHeadingFontFile, ec))
+        headingFont = io.Fonts->AddFontFromFileTTF(kHeadingFontFile, kHeadingFontSize * scale, &config, kGlyphRanges);
 }
 
 void setInitialPrinter(App& app)
 {
-    PrinterPreset preset{initialPrinter, 256, 256, 256};
-    findPrinterPreset(initialPrinter, preset);
+    PrinterPreset preset{kInitialPrinter, 256, 256, 256};
+    findPrinterPreset(kInitialPrinter, preset);
     app.config.split.printer = preset;
 }
 
@@ -164,7 +164,7 @@ void startFirstBoard(App& app, const CommandLine& options)
 
 void restoreVersionBlock(App& app, bool screenshot)
 {
-    app.blocked = !screenshot && !app.settings.blockMin.empty() && isNewerVersion(app.settings.blockMin, programVersion);
+    app.blocked = !screenshot && !app.settings.blockMin.empty() && isNewerVersion(app.settings.blockMin, kProgramVersion);
 }
 
 void moveCameraByMouse(App& app)
@@ -210,7 +210,7 @@ void renderFrame(App& app, Session& s)
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(app.window, &fbw, &fbh);
     glViewport(0, 0, fbw, fbh);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], 1);
+    glClearColor(kClearColour[0], kClearColour[1], kClearColour[2], 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const ImVec2 fbScale = ImGui::GetIO().DisplayFramebufferScale;
     app.drawScene(fbw, fbh, fbScale.x, fbScale.y);
@@ -378,7 +378,7 @@ int runProgram(const std::vector<std::string>& args, const ProgramHooks& hooks)
     if (!glfwInit()) return windowFailed();
     setWindowHints(s.options.screenshot());
     auto app = std::make_unique<App>();
-    const std::string title = std::string(windowTitlePrefix) + programVersion;
+    const std::string title = std::string(kWindowTitlePrefix) + kProgramVersion;
     if (s.options.width > 0 && s.options.height > 0)
         app->window = glfwCreateWindow(s.options.width, s.options.height, title.c_str(), nullptr, nullptr);
     if (!app->window) {

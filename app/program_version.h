@@ -4,6 +4,6 @@
 
 namespace cvl {
 
-inline constexpr const char* programVersion = "1.0.0";
+inline constexpr const char* kProgramVersion = "1.0.0";
 
 } // namespace cvl

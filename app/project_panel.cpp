@@ -16,15 +16,15 @@ namespace cvl {
 
 namespace {
 
-const ImVec4 noticeColour(1, 0.78f, 0.35f, 1);
-const ImVec4 greyColour(0.6f, 0.6f, 0.6f, 1);
+const ImVec4 kNoticeColour(1, 0.78f, 0.35f, 1);
+const ImVec4 kGreyColour(0.6f, 0.6f, 0.6f, 1);
 // Space kept right of the language combo besides the manual button.
-constexpr float languageGap = 90;
+constexpr float kLanguageGap = 90;
 
 void drawTitle()
 {
     brandTitle();
-    ImGui::TextColored(greyColour, "%s", translate("Estructuras imprimibles para tablas"));
+    ImGui::TextColored(kGreyColour, "%s", translate("Estructuras imprimibles para tablas"));
 }
 
 void drawUpdateNotice(const App& app)
@@ -44,14 +44,14 @@ void drawUpdateNotice(const App& app)
                            2 * style.FramePadding.x - style.ItemSpacing.x;
         const std::string line =
             elidedText(std::string(translate("Nueva versión disponible:")) + " " + version, room);
-        ImGui::PushStyleColor(ImGuiCol_Text, noticeColour);
+        ImGui::PushStyleColor(ImGuiCol_Text, kNoticeColour);
         ImGui::TextUnformatted(line.c_str());
         ImGui::PopStyleColor();
         ImGui::SameLine();
         if (ImGui::SmallButton(button)) bringPanelToFront("###credits");
     }
     if (!notice.empty()) {
-        ImGui::PushStyleColor(ImGuiCol_Text, noticeColour);
+        ImGui::PushStyleColor(ImGuiCol_Text, kNoticeColour);
         ImGui::TextWrapped("%s", notice.c_str());
         ImGui::PopStyleColor();
     }
@@ -68,17 +68,17 @@ void drawLanguageRow(App& app)
     const char* manualLabel = translate("Manual de uso");
     const ImGuiStyle& style = ImGui::GetStyle();
     const float buttonWidth = ImGui::CalcTextSize(manualLabel).x + 2 * style.FramePadding.x;
-    const float labelWidth = std::max(languageGap, ImGui::CalcTextSize(translate("Idioma")).x + style.ItemInnerSpacing.x);
+    const float labelWidth = std::max(kLanguageGap, ImGui::CalcTextSize(translate("Idioma")).x + style.ItemInnerSpacing.x);
     int language = uiLanguage();
-    const int shown = std::clamp(language, 0, int(uiLanguages.size()) - 1);
+    const int shown = std::clamp(language, 0, int(kUiLanguages.size()) - 1);
     // The manual button goes under the combo when both would not fit on one line.
     const float besideButton = buttonWidth + style.ItemSpacing.x;
     const bool oneLine = ImGui::GetContentRegionAvail().x - labelWidth - besideButton >=
-                         languageComboWidth(uiLanguages[size_t(shown)].name);
+                         languageComboWidth(kUiLanguages[size_t(shown)].name);
     ImGui::SetNextItemWidth(-(labelWidth + (oneLine ? besideButton : 0)));
-    if (ImGui::BeginCombo(translate("Idioma"), uiLanguages[size_t(shown)].name)) {
-        for (int i = 0; i < int(uiLanguages.size()); ++i)
-            if (ImGui::Selectable(uiLanguages[size_t(i)].name, i == language)) language = i;
+    if (ImGui::BeginCombo(translate("Idioma"), kUiLanguages[size_t(shown)].name)) {
+        for (int i = 0; i < int(kUiLanguages.size()); ++i)
+            if (ImGui::Selectable(kUiLanguages[size_t(i)].name, i == language)) language = i;
         ImGui::EndCombo();
     }
     if (language != uiLanguage()) {
@@ -106,7 +106,7 @@ void factRow(const char* label, const std::string& value)
 {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
-    ImGui::TextColored(greyColour, "%s", translate(label));
+    ImGui::TextColored(kGreyColour, "%s", translate(label));
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(value.c_str());
 }
@@ -115,7 +115,7 @@ void drawBoardFacts(const App& app, const Board& board)
 {
     sectionHeading("Tabla");
     ImGui::TextWrapped("%s", std::filesystem::path(app.config.input).filename().string().c_str());
-    if (!board.description.empty()) ImGui::TextColored(greyColour, "%s", board.description.c_str());
+    if (!board.description.empty()) ImGui::TextColored(kGreyColour, "%s", board.description.c_str());
     if (ImGui::BeginTable("dims", 2, ImGuiTableFlags_SizingStretchProp)) {
         factRow("Largo", lengthText(board.length));
         factRow("Ancho", widthText(board.width));

@@ -14,18 +14,18 @@ namespace cvl {
 
 namespace {
 
-constexpr float bottomColour[3] = {0.055f, 0.065f, 0.08f};
-constexpr float topColour[3] = {0.12f, 0.145f, 0.17f};
-constexpr float floorColour[3] = {0.4f, 0.5f, 0.58f};
-constexpr float floorZ = -2;
-constexpr float floorStep = 50, floorMargin = 100;
-constexpr float floorMajorAlpha = 0.35f, floorMinorAlpha = 0.14f;
-constexpr float glassColour[4] = {0.8f, 0.86f, 0.92f, 0.13f};
-constexpr float opaqueBoardColour[4] = {0.86f, 0.89f, 0.93f, 1};
-constexpr float bedPlateColour[4] = {0.2f, 0.24f, 0.28f, 1};
-constexpr float bedGridColour[4] = {0.35f, 0.42f, 0.48f, 1};
-constexpr float bedVolumeColour[4] = {0.3f, 0.75f, 0.72f, 0.5f};
-constexpr float bedGridStep = 10;
+constexpr float kBottomColour[3] = {0.055f, 0.065f, 0.08f};
+constexpr float kTopColour[3] = {0.12f, 0.145f, 0.17f};
+constexpr float kFloorColour[3] = {0.4f, 0.5f, 0.58f};
+constexpr float kFloorZ = -2;
+constexpr float kFloorStep = 50, kFloorMargin = 100;
+constexpr float kFloorMajorAlpha = 0.35f, kFloorMinorAlpha = 0.14f;
+constexpr float kGlassColour[4] = {0.8f, 0.86f, 0.92f, 0.13f};
+constexpr float kOpaqueBoardColour[4] = {0.86f, 0.89f, 0.93f, 1};
+constexpr float kBedPlateColour[4] = {0.2f, 0.24f, 0.28f, 1};
+constexpr float kBedGridColour[4] = {0.35f, 0.42f, 0.48f, 1};
+constexpr float kBedVolumeColour[4] = {0.3f, 0.75f, 0.72f, 0.5f};
+constexpr float kBedGridStep = 10;
 
 void gradientBackground()
 {
@@ -36,10 +36,10 @@ void gradientBackground()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glBegin(GL_QUADS);
-    glColor3fv(bottomColour);
+    glColor3fv(kBottomColour);
     glVertex2f(-1, -1);
     glVertex2f(1, -1);
-    glColor3fv(topColour);
+    glColor3fv(kTopColour);
     glVertex2f(1, 1);
     glVertex2f(-1, 1);
     glEnd();
@@ -89,21 +89,21 @@ void lightsAndMaterial()
 // Every 500 mm from x = -100, and the centre line, are brighter.
 void floorGrid(const Board& board)
 {
-    const float length = static_cast<float>(board.length) + floorMargin;
-    const float halfWidth = static_cast<float>(board.width / 2) + floorMargin;
+    const float length = static_cast<float>(board.length) + kFloorMargin;
+    const float halfWidth = static_cast<float>(board.width / 2) + kFloorMargin;
     glDisable(GL_LIGHTING);
     glBegin(GL_LINES);
-    for (float x = -floorMargin; x <= length + 0.1f; x += floorStep) {
-        const bool major = std::fmod(x + floorMargin, 500.0f) < 1;
-        glColor4f(floorColour[0], floorColour[1], floorColour[2], major ? floorMajorAlpha : floorMinorAlpha);
-        glVertex3f(x, -halfWidth, floorZ);
-        glVertex3f(x, halfWidth, floorZ);
+    for (float x = -kFloorMargin; x <= length + 0.1f; x += kFloorStep) {
+        const bool major = std::fmod(x + kFloorMargin, 500.0f) < 1;
+        glColor4f(kFloorColour[0], kFloorColour[1], kFloorColour[2], major ? kFloorMajorAlpha : kFloorMinorAlpha);
+        glVertex3f(x, -halfWidth, kFloorZ);
+        glVertex3f(x, halfWidth, kFloorZ);
     }
-    for (float y = -halfWidth; y <= halfWidth + 0.1f; y += floorStep) {
+    for (float y = -halfWidth; y <= halfWidth + 0.1f; y += kFloorStep) {
         const bool centre = std::fabs(y) < 1;
-        glColor4f(floorColour[0], floorColour[1], floorColour[2], centre ? floorMajorAlpha : floorMinorAlpha);
-        glVertex3f(-floorMargin, y, floorZ);
-        glVertex3f(length, y, floorZ);
+        glColor4f(kFloorColour[0], kFloorColour[1], kFloorColour[2], centre ? kFloorMajorAlpha : kFloorMinorAlpha);
+        glVertex3f(-kFloorMargin, y, kFloorZ);
+        glVertex3f(length, y, kFloorZ);
     }
     glEnd();
     glEnable(GL_LIGHTING);
@@ -122,7 +122,7 @@ void glassBoard(const MeshDrawable& board)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glColor4fv(glassColour);
+    glColor4fv(kGlassColour);
     callList(board);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -255,7 +255,7 @@ void renderScene(App& app, int w, int h, bool bedMode)
     if (havePieces) {
         glassBoard(app.boardDrawable);
     } else {
-        glColor4fv(opaqueBoardColour);
+        glColor4fv(kOpaqueBoardColour);
         callList(app.boardDrawable);
     }
 }
@@ -271,7 +271,7 @@ void drawPrinterBed(const PrinterPreset& printer)
     const float x1 = static_cast<float>(printer.bedX), y1 = static_cast<float>(printer.bedY),
                 z1 = static_cast<float>(printer.bedZ);
     glDisable(GL_LIGHTING);
-    glColor4fv(bedPlateColour);
+    glColor4fv(kBedPlateColour);
     glBegin(GL_QUADS);
     glVertex3f(0, 0, -0.5f);
     glVertex3f(x1, 0, -0.5f);
@@ -279,20 +279,20 @@ void drawPrinterBed(const PrinterPreset& printer)
     glVertex3f(0, y1, -0.5f);
     glEnd();
 
-    glColor4fv(bedGridColour);
+    glColor4fv(kBedGridColour);
     glBegin(GL_LINES);
-    for (float x = 0; double(x) <= printer.bedX + 0.1; x += bedGridStep) {
+    for (float x = 0; double(x) <= printer.bedX + 0.1; x += kBedGridStep) {
         glVertex3f(x, 0, 0);
         glVertex3f(x, y1, 0);
     }
-    for (float y = 0; double(y) <= printer.bedY + 0.1; y += bedGridStep) {
+    for (float y = 0; double(y) <= printer.bedY + 0.1; y += kBedGridStep) {
         glVertex3f(0, y, 0);
         glVertex3f(x1, y, 0);
     }
     glEnd();
 
     const float corners[4][2] = {{0, 0}, {x1, 0}, {x1, y1}, {0, y1}};
-    glColor4fv(bedVolumeColour);
+    glColor4fv(kBedVolumeColour);
     glBegin(GL_LINES);
     for (int i = 0; i < 4; ++i) {
         const float* a = corners[i];

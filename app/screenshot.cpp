@@ -151,7 +151,7 @@ void screenshotStep(App& app, const CommandLine& options, ShotRun& run, int fram
     if (tick.tooSmall) {
         failRun(app, run,
                 "la ventana mide " + std::to_string(framebufferWidth) + "x" + std::to_string(framebufferHeight) +
-                    " píxeles; una captura necesita al menos " + std::to_string(minCaptureSize) + " en cada lado.");
+                    " píxeles; una captura necesita al menos " + std::to_string(kMinCaptureSize) + " en cada lado.");
         return;
     }
     if (tick.setUp) setUpView(app, options);

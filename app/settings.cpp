@@ -13,7 +13,7 @@ namespace cvl {
 
 namespace {
 
-constexpr std::array<const char*, 4> messageCodes = {"es", "en", "pt", "fr"};
+constexpr std::array<const char*, 4> kMessageCodes = {"es", "en", "pt", "fr"};
 
 std::string_view env(const char* name)
 {
@@ -51,8 +51,8 @@ void applyLine(std::string_view line, Settings& s)
     } else if (startsWith(line, "block_url=")) {
         setStored(s.blockUrl, line.substr(10));
     } else if (startsWith(line, "block_msg_") && line.size() >= 13 && line[12] == '=') {
-        for (size_t k = 0; k < messageCodes.size(); ++k)
-            if (line.substr(10, 2) == messageCodes[k])
+        for (size_t k = 0; k < kMessageCodes.size(); ++k)
+            if (line.substr(10, 2) == kMessageCodes[k])
                 s.blockMsg[k] = unescapeSettingText(line.substr(13));
     }
 }
@@ -133,8 +133,8 @@ std::string settingsText(const Settings& s)
     if (!s.blockMin.empty() && storableSettingText(s.blockMin)) {
         out += "block_min=" + s.blockMin + "\n";
         out += "block_url=" + (storableSettingText(s.blockUrl) ? s.blockUrl : std::string()) + "\n";
-        for (size_t k = 0; k < messageCodes.size(); ++k)
-            out += std::string("block_msg_") + messageCodes[k] + "=" + escapeSettingText(s.blockMsg[k]) + "\n";
+        for (size_t k = 0; k < kMessageCodes.size(); ++k)
+            out += std::string("block_msg_") + kMessageCodes[k] + "=" + escapeSettingText(s.blockMsg[k]) + "\n";
     }
     out += s.notifyUpdates ? "updates=1\n" : "updates=0\n";
     return out;

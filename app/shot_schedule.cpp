@@ -6,13 +6,13 @@ namespace cvl {
 
 namespace {
 
-constexpr int setUpCountdown = 6;
-constexpr int nextFrameCountdown = 2;
-constexpr int smallWindowCountdown = 3;
+constexpr int kSetUpCountdown = 6;
+constexpr int kNextFrameCountdown = 2;
+constexpr int kSmallWindowCountdown = 3;
 
 } // namespace
 
-bool capturable(int width, int height) { return width >= minCaptureSize && height >= minCaptureSize; }
+bool capturable(int width, int height) { return width >= kMinCaptureSize && height >= kMinCaptureSize; }
 
 ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
                      int framebufferHeight)
@@ -21,22 +21,22 @@ ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWi
     if (run.countdown < 0) {
         if (!ready) return tick;
         tick.setUp = true;
-        run.countdown = setUpCountdown;
+        run.countdown = kSetUpCountdown;
     }
     if (run.countdown == 1 && !capturable(framebufferWidth, framebufferHeight)) {
-        if (++run.smallDelays > maxSmallWindowDelays) {
+        if (++run.smallDelays > kMaxSmallWindowDelays) {
             tick.tooSmall = true;
             run.countdown = 0;
             return tick;
         }
-        run.countdown = smallWindowCountdown;
+        run.countdown = kSmallWindowCountdown;
     }
     if (run.countdown <= 0) return tick;
     if (--run.countdown != 0) return tick;
     run.smallDelays = 0;
     tick.capture = run.frame++;
     if (run.frame < std::max(frameCount, 1))
-        run.countdown = nextFrameCountdown;
+        run.countdown = kNextFrameCountdown;
     else
         tick.finished = true;
     return tick;

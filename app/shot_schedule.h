@@ -6,10 +6,10 @@
 namespace cvl {
 
 // Framebuffers smaller than this in either direction are not captured yet.
-inline constexpr int minCaptureSize = 64;
+inline constexpr int kMinCaptureSize = 64;
 // Delays of one capture for a small framebuffer before the run gives up:
 // about ten seconds of frames, far more than a window takes to be restored.
-inline constexpr int maxSmallWindowDelays = 300;
+inline constexpr int kMaxSmallWindowDelays = 300;
 
 // Where a screenshot run stands, carried from frame to frame.
 struct ShotRun {
@@ -34,7 +34,7 @@ bool capturable(int width, int height);
 // `ready`; set-up starts the countdown at 6 and counts down in the same frame.
 // The first frame is written five frames after set-up, each further one two
 // frames after the one before; a capture due on a small framebuffer waits two
-// frames more, up to maxSmallWindowDelays times, then the run gives up. After
+// frames more, up to kMaxSmallWindowDelays times, then the run gives up. After
 // the last capture, or giving up, the countdown stays 0 and nothing happens.
 ShotTick advanceShot(ShotRun& run, int frameCount, bool ready, int framebufferWidth,
                      int framebufferHeight);

@@ -5,7 +5,7 @@
 namespace cvl {
 
 namespace {
-constexpr int seedRange = 9999;
+constexpr int kSeedRange = 9999;
 }
 
 void restoreStructureDefaults(JobConfig& config)
@@ -31,7 +31,7 @@ int nextSeed()
 {
     // Never seeded on purpose: the same seeds in every run.
     static std::minstd_rand generator;
-    return int(generator() % seedRange);
+    return int(generator() % kSeedRange);
 }
 
 } // namespace cvl

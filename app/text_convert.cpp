@@ -6,7 +6,7 @@ namespace cvl {
 
 namespace {
 
-constexpr char32_t replacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 bool isScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
@@ -21,16 +21,16 @@ char32_t decodeUtf8(const std::string& s, size_t end, size_t& i)
     if (lead >= 0xC2 && lead <= 0xDF) extra = 1, c = lead & 0x1F, min = 0x80;
     else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, c = lead & 0x0F, min = 0x800;
     else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, c = lead & 0x07, min = 0x10000;
-    else return replacement;
+    else return kReplacement;
     for (int k = 0; k < extra; ++k) {
-        if (i >= end) return replacement;
+        if (i >= end) return kReplacement;
         const unsigned char b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return replacement;
+        if ((b & 0xC0) != 0x80) return kReplacement;
         const char32_t next = (c << 6) | (b & 0x3F);
         // Overlong forms, surrogates and values past U+10FFFF show on the
         // second byte already; stop there.
         if (k == 0 && ((next << (6 * (extra - 1))) < min || !isScalar(next << (6 * (extra - 1)))))
-            return replacement;
+            return kReplacement;
         c = next;
         ++i;
     }
@@ -45,7 +45,7 @@ std::string utf8FromWide(const std::wstring& wide)
     for (wchar_t w : wide) {
         if (w == 0) break;
         const char32_t c = static_cast<char32_t>(w);
-        appendUtf8(out, isScalar(c) ? c : replacement);
+        appendUtf8(out, isScalar(c) ? c : kReplacement);
     }
     return out;
 }

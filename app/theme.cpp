@@ -11,47 +11,47 @@ struct ColourSetting {
     ImVec4 value;
 };
 
-const ImVec4 panelBg{0.105f, 0.122f, 0.145f, 1};
-const ImVec4 clear{0, 0, 0, 0};
-const ImVec4 frameBg{0.15f, 0.172f, 0.20f, 1};
-const ImVec4 titleBg{clearColour[0], clearColour[1], clearColour[2], 1};
-const ImVec4 accent{0.12f, 0.66f, 0.64f, 1};
-const ImVec4 accentBright{0.20f, 0.78f, 0.75f, 1};
-const ImVec4 pressed{0.09f, 0.45f, 0.44f, 1};
-const ImVec4 hovered{0.18f, 0.25f, 0.27f, 1};
+const ImVec4 kPanelBg{0.105f, 0.122f, 0.145f, 1};
+const ImVec4 kClear{0, 0, 0, 0};
+const ImVec4 kFrameBg{0.15f, 0.172f, 0.20f, 1};
+const ImVec4 kTitleBg{kClearColour[0], kClearColour[1], kClearColour[2], 1};
+const ImVec4 kAccent{0.12f, 0.66f, 0.64f, 1};
+const ImVec4 kAccentBright{0.20f, 0.78f, 0.75f, 1};
+const ImVec4 kPressed{0.09f, 0.45f, 0.44f, 1};
+const ImVec4 kHovered{0.18f, 0.25f, 0.27f, 1};
 
 // Tab colours of the newer library map onto 1.86's: selected to active,
 // dimmed to unfocused.
-const ColourSetting colours[] = {
+const ColourSetting kColours[] = {
     {ImGuiCol_Text, {0.90f, 0.93f, 0.95f, 1}},
     {ImGuiCol_TextDisabled, {0.50f, 0.56f, 0.62f, 1}},
-    {ImGuiCol_WindowBg, panelBg},
-    {ImGuiCol_Tab, panelBg},
-    {ImGuiCol_TabUnfocused, panelBg},
-    {ImGuiCol_TabUnfocusedActive, panelBg},
-    {ImGuiCol_ChildBg, clear},
-    {ImGuiCol_ScrollbarBg, clear},
+    {ImGuiCol_WindowBg, kPanelBg},
+    {ImGuiCol_Tab, kPanelBg},
+    {ImGuiCol_TabUnfocused, kPanelBg},
+    {ImGuiCol_TabUnfocusedActive, kPanelBg},
+    {ImGuiCol_ChildBg, kClear},
+    {ImGuiCol_ScrollbarBg, kClear},
     {ImGuiCol_PopupBg, {0.12f, 0.14f, 0.17f, 0.98f}},
     {ImGuiCol_Border, {0.22f, 0.25f, 0.29f, 1}},
-    {ImGuiCol_FrameBg, frameBg},
-    {ImGuiCol_TableHeaderBg, frameBg},
+    {ImGuiCol_FrameBg, kFrameBg},
+    {ImGuiCol_TableHeaderBg, kFrameBg},
     {ImGuiCol_FrameBgHovered, {0.19f, 0.22f, 0.26f, 1}},
     {ImGuiCol_FrameBgActive, {0.22f, 0.26f, 0.30f, 1}},
-    {ImGuiCol_TitleBg, titleBg},
-    {ImGuiCol_TitleBgActive, titleBg},
-    {ImGuiCol_MenuBarBg, titleBg},
+    {ImGuiCol_TitleBg, kTitleBg},
+    {ImGuiCol_TitleBgActive, kTitleBg},
+    {ImGuiCol_MenuBarBg, kTitleBg},
     {ImGuiCol_ScrollbarGrab, {0.25f, 0.29f, 0.33f, 1}},
-    {ImGuiCol_CheckMark, accentBright},
-    {ImGuiCol_SliderGrabActive, accentBright},
-    {ImGuiCol_SliderGrab, accent},
-    {ImGuiCol_PlotHistogram, accent},
+    {ImGuiCol_CheckMark, kAccentBright},
+    {ImGuiCol_SliderGrabActive, kAccentBright},
+    {ImGuiCol_SliderGrab, kAccent},
+    {ImGuiCol_PlotHistogram, kAccent},
     {ImGuiCol_Button, {0.17f, 0.20f, 0.24f, 1}},
     {ImGuiCol_ButtonHovered, {0.22f, 0.27f, 0.31f, 1}},
-    {ImGuiCol_ButtonActive, pressed},
-    {ImGuiCol_HeaderActive, pressed},
+    {ImGuiCol_ButtonActive, kPressed},
+    {ImGuiCol_HeaderActive, kPressed},
     {ImGuiCol_Header, {0.15f, 0.18f, 0.21f, 1}},
-    {ImGuiCol_HeaderHovered, hovered},
-    {ImGuiCol_TabHovered, hovered},
+    {ImGuiCol_HeaderHovered, kHovered},
+    {ImGuiCol_TabHovered, kHovered},
     {ImGuiCol_Separator, {0.20f, 0.23f, 0.27f, 1}},
     {ImGuiCol_TabActive, {0.14f, 0.20f, 0.22f, 1}},
     {ImGuiCol_TableRowBgAlt, {1, 1, 1, 0.025f}},
@@ -79,7 +79,7 @@ void applyTheme(float scale)
     s.GrabMinSize = 10;
     s.GrabRounding = 5;
     s.TabRounding = 5;
-    for (const ColourSetting& c : colours)
+    for (const ColourSetting& c : kColours)
         s.Colors[c.colour] = c.value;
     s.ScaleAllSizes(scale);
 }

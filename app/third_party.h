@@ -22,7 +22,7 @@ struct ThirdPartyPart {
     std::array<const char*, 2> marks;
 };
 
-inline constexpr ThirdPartyPart thirdPartyParts[] = {
+inline constexpr ThirdPartyPart kThirdPartyParts[] = {
     {"Clipper 6", "Boost 1.0", "clipper", PartUse::Linked, {"libpolyclipping.so", nullptr}},
     {"CGAL", "GPL 3.0+ / LGPL 3.0+", "cgal", PartUse::CompiledIn, {"CGAL", nullptr}},
     {"Boost", "Boost 1.0", "boost", PartUse::CompiledIn, {"boost", nullptr}},

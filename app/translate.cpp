@@ -13,7 +13,7 @@ namespace {
 
 // Keys are compared byte for byte: case, accents and trailing blanks count.
 // French puts a blank before ":" and ";".
-constexpr TranslationRow rows[] = {
+constexpr TranslationRow kRows[] = {
     {"Proyecto", {"Project", "Projeto", "Projet"}},
     {"Estructuras imprimibles para tablas", {"Printable structures for boards", "Estruturas imprimíveis para pranchas", "Structures imprimables pour planches"}},
     {"Idioma", {"Language", "Idioma", "Langue"}},
@@ -211,8 +211,8 @@ const Table& translationTable()
 {
     static const Table table = [] {
         Table t;
-        t.reserve(std::size(rows));
-        for (const TranslationRow& r : rows)
+        t.reserve(std::size(kRows));
+        for (const TranslationRow& r : kRows)
             t.emplace(r.es, ShownTexts{r.entry.en, r.entry.pt, frenchSpacing(r.entry.fr)});
         tableBuilt = true;
         return t;
@@ -252,13 +252,13 @@ const char* translate(const char* spanish)
 
 const char* uiLanguageCode()
 {
-    return uiLanguages[clampedLanguage()].code;
+    return kUiLanguages[clampedLanguage()].code;
 }
 
 int uiLanguageFromCode(std::string_view code)
 {
-    for (int i = 1; i < int(uiLanguages.size()); ++i)
-        if (code == uiLanguages[i].code)
+    for (int i = 1; i < int(kUiLanguages.size()); ++i)
+        if (code == kUiLanguages[i].code)
             return i;
     return 0;
 }
@@ -277,7 +277,7 @@ std::string pickLocalized(const std::array<std::string, 4>& texts)
 
 std::span<const TranslationRow> translationRows()
 {
-    return rows;
+    return kRows;
 }
 
 bool translationTableBuilt()

@@ -14,7 +14,7 @@ struct UiLanguageName {
 };
 
 // Index order is the value of uiLanguage().
-inline constexpr std::array<UiLanguageName, 4> uiLanguages = {{
+inline constexpr std::array<UiLanguageName, 4> kUiLanguages = {{
     {"es", "Español"},
     {"en", "English"},
     {"pt", "Português"},

@@ -22,7 +22,7 @@ namespace {
 
 // Longest wait inside the network library before the stop request is looked at
 // again; a stop also wakes the wait at once.
-constexpr int pollWaitMs = 1000;
+constexpr int kPollWaitMs = 1000;
 
 struct CheckThread {
     std::thread thread;
@@ -79,7 +79,7 @@ size_t onBody(char* data, size_t, size_t size, void* user)
 
 bool configure(CURL* e, const std::string& url, BodySink& sink, const HttpLimits& limits)
 {
-    static const std::string agent = std::string("Corvel-Studio/") + programVersion;
+    static const std::string agent = std::string("Corvel-Studio/") + kProgramVersion;
     const char* ca = std::getenv("CVL_UPDATE_CA");
     return curl_easy_setopt(e, CURLOPT_URL, url.c_str()) == CURLE_OK
         && curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
@@ -123,7 +123,7 @@ CURLcode perform(CURLM* multi)
     int running = 1;
     while (running && !checks().stopping) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(multi, nullptr, 0, pollWaitMs, nullptr);
+        if (running) curl_multi_poll(multi, nullptr, 0, kPollWaitMs, nullptr);
     }
     unregisterTransfer(multi);
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
@@ -211,7 +211,7 @@ bool httpGet(const std::string& url, std::string& body)
 UpdateStatus statusFor(const VersionInfo& info)
 {
     if (info.version.empty()) return Failed;
-    return isNewerVersion(info.version, programVersion) ? NewerAvailable : UpToDate;
+    return isNewerVersion(info.version, kProgramVersion) ? NewerAvailable : UpToDate;
 }
 
 void runUpdateCheck(const std::shared_ptr<UpdateState>& state)

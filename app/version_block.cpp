@@ -10,13 +10,13 @@ namespace cvl {
 
 namespace {
 
-constexpr float popupWidth = 560;
-const ImVec2 buttonSize{200, 34};
-const ImVec4 webButtonColour{0.18f, 0.55f, 0.52f, 1};
-constexpr ImGuiWindowFlags popupFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+constexpr float kPopupWidth = 560;
+const ImVec2 kButtonSize{200, 34};
+const ImVec4 kWebButtonColour{0.18f, 0.55f, 0.52f, 1};
+constexpr ImGuiWindowFlags kPopupFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                         ImGuiWindowFlags_NoSavedSettings;
-constexpr const char* builtInBlockMessage =
+constexpr const char* kBuiltInBlockMessage =
     "Esta versión de Corvel Studio ha dejado de funcionar. Descarga la versión nueva en la web.";
 
 } // namespace
@@ -25,7 +25,7 @@ void App::applyUpdateInfo()
 {
     std::unique_lock<std::mutex> lock(update->mutex);
     const VersionInfo& info = update->info;
-    if (!info.min_version.empty() && isNewerVersion(info.min_version, programVersion)) {
+    if (!info.min_version.empty() && isNewerVersion(info.min_version, kProgramVersion)) {
         blocked = true;
         settings.blockMin = info.min_version;
         settings.blockUrl = info.message_url;
@@ -48,14 +48,14 @@ void App::drawBlockedPopup()
 {
     ImGui::OpenPopup("###blocked");
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(popupWidth, 0));
-    if (!ImGui::BeginPopupModal("###blocked", nullptr, popupFlags)) return;
-    brandTitle(programVersion);
+    ImGui::SetNextWindowSize(ImVec2(kPopupWidth, 0));
+    if (!ImGui::BeginPopupModal("###blocked", nullptr, kPopupFlags)) return;
+    brandTitle(kProgramVersion);
     ImGui::Separator();
     ImGui::Spacing();
 
     std::string message = pickLocalized(settings.blockMsg);
-    if (message.empty()) message = translate(builtInBlockMessage);
+    if (message.empty()) message = translate(kBuiltInBlockMessage);
     ImGui::PushTextWrapPos(0);
     ImGui::TextUnformatted(message.c_str());   // outside text: never a format
     ImGui::PopTextWrapPos();
@@ -64,11 +64,11 @@ void App::drawBlockedPopup()
 
     // A stored page is outside text as well: only a safe https address is opened.
     const std::string page = safeWebAddressOr(settings.blockUrl, siteRoot());
-    ImGui::PushStyleColor(ImGuiCol_Button, webButtonColour);
-    if (ImGui::Button(translate("Ir a la web"), buttonSize)) shellOpen(page);
+    ImGui::PushStyleColor(ImGuiCol_Button, kWebButtonColour);
+    if (ImGui::Button(translate("Ir a la web"), kButtonSize)) shellOpen(page);
     ImGui::PopStyleColor();
     ImGui::SameLine();
-    if (ImGui::Button(translate("Cerrar el programa"), buttonSize) && window)
+    if (ImGui::Button(translate("Cerrar el programa"), kButtonSize) && window)
         glfwSetWindowShouldClose(window, GLFW_TRUE);   // the loop ends and waits for a running job
     ImGui::EndPopup();
 }

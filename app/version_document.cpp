@@ -9,8 +9,8 @@ namespace cvl {
 
 namespace {
 
-constexpr std::array<const char*, 4> languageKeys = {"es", "en", "pt", "fr"};
-constexpr std::string_view httpsPrefix = "https://";
+constexpr std::array<const char*, 4> kLanguageKeys = {"es", "en", "pt", "fr"};
+constexpr std::string_view kHttpsPrefix = "https://";
 
 bool isJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -66,11 +66,11 @@ size_t jsonFindValue(std::string_view text, std::string_view key)
     std::string quoted(key.size() + 2, '"');
     key.copy(quoted.data() + 1, key.size());
     size_t at = text.find(quoted);
-    if (at == std::string_view::npos) return noJsonValue;
+    if (at == std::string_view::npos) return kNoJsonValue;
     size_t pos = skipBlanks(text, at + quoted.size());
-    if (pos >= text.size() || text[pos] != ':') return noJsonValue;
+    if (pos >= text.size() || text[pos] != ':') return kNoJsonValue;
     pos = skipBlanks(text, pos + 1);
-    return pos < text.size() ? pos : noJsonValue;
+    return pos < text.size() ? pos : kNoJsonValue;
 }
 
 std::string jsonReadString(std::string_view text, size_t pos)
@@ -101,14 +101,14 @@ std::array<std::string, 4> jsonReadLocalized(std::string_view text, std::string_
 {
     std::array<std::string, 4> out;
     size_t pos = jsonFindValue(text, key);
-    if (pos == noJsonValue) return out;
+    if (pos == kNoJsonValue) return out;
     if (text[pos] == '"') {
         out.fill(jsonReadString(text, pos));
     } else if (text[pos] == '{') {
         size_t close = text.find('}', pos);
         std::string_view object = text.substr(pos, close == std::string_view::npos ? close : close - pos + 1);
-        for (size_t k = 0; k < languageKeys.size(); ++k)
-            out[k] = jsonReadString(object, jsonFindValue(object, languageKeys[k]));
+        for (size_t k = 0; k < kLanguageKeys.size(); ++k)
+            out[k] = jsonReadString(object, jsonFindValue(object, kLanguageKeys[k]));
     }
     return out;
 }
@@ -144,8 +144,8 @@ bool isNewerVersion(std::string_view a, std::string_view b)
 
 bool isSafeWebAddress(std::string_view address)
 {
-    return address.size() >= httpsPrefix.size() && address.size() <= maxWebAddress
-        && address.substr(0, httpsPrefix.size()) == httpsPrefix
+    return address.size() >= kHttpsPrefix.size() && address.size() <= kMaxWebAddress
+        && address.substr(0, kHttpsPrefix.size()) == kHttpsPrefix
         && std::all_of(address.begin(), address.end(), isSafeAddressChar);
 }
 

@@ -13,8 +13,8 @@
 namespace cvl {
 
 // Position of the first character of the value of the first "key" in the text,
-// or noJsonValue. A plain text search, not a JSON parser: nested keys count.
-inline constexpr size_t noJsonValue = std::string_view::npos;
+// or kNoJsonValue. A plain text search, not a JSON parser: nested keys count.
+inline constexpr size_t kNoJsonValue = std::string_view::npos;
 size_t jsonFindValue(std::string_view text, std::string_view key);
 
 // The string literal starting at `pos`, unescaped to UTF-8; "" when there is
@@ -30,8 +30,8 @@ std::array<std::string, 4> jsonReadLocalized(std::string_view text, std::string_
 std::vector<std::string> parseVersion(std::string_view text);
 
 // An address the desktop may open: https, printable ASCII without blanks,
-// quotes or backslashes, at most maxWebAddress bytes.
-inline constexpr size_t maxWebAddress = 2048;
+// quotes or backslashes, at most kMaxWebAddress bytes.
+inline constexpr size_t kMaxWebAddress = 2048;
 bool isSafeWebAddress(std::string_view address);
 
 } // namespace cvl

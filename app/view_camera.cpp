@@ -7,8 +7,8 @@ namespace cvl {
 
 namespace {
 
-constexpr double bedDistanceFactor = 2.8;
-constexpr float piApprox = 3.14159f;
+constexpr double kBedDistanceFactor = 2.8;
+constexpr float kPiApprox = 3.14159f;
 
 } // namespace
 
@@ -20,7 +20,7 @@ bool bedModeActive(bool bedView, bool hasResult, int selected, size_t pieceCount
 CameraAim bedAim(const PrinterPreset& printer)
 {
     CameraAim aim;
-    aim.distance = bedDistanceFactor * std::max({printer.bedX, printer.bedY, printer.bedZ});
+    aim.distance = kBedDistanceFactor * std::max({printer.bedX, printer.bedY, printer.bedZ});
     aim.target = {printer.bedX / 2, printer.bedY / 2, printer.bedZ / 4};
     return aim;
 }
@@ -40,7 +40,7 @@ ViewVolume viewVolume(bool ortho, double distance, float fov, int width, int hei
     const float a = float(width) / float(height);
     const float n = std::max(0.02f * d, 1.0f);
     const float f = 20 * d + 5000;
-    const float t = std::tan(fov / 2 * piApprox / 180);
+    const float t = std::tan(fov / 2 * kPiApprox / 180);
     ViewVolume v;
     v.ortho = ortho;
     const float half = ortho ? d * t : n * t;

@@ -10,27 +10,27 @@ namespace {
 
 // Small windows over the view: never saved, never in the way of keyboard
 // navigation.
-constexpr ImGuiWindowFlags overlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+constexpr ImGuiWindowFlags kOverlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                           ImGuiWindowFlags_NoNav;
-constexpr ImGuiWindowFlags viewBarFlags = overlayFlags | ImGuiWindowFlags_NoFocusOnAppearing;
+constexpr ImGuiWindowFlags kViewBarFlags = kOverlayFlags | ImGuiWindowFlags_NoFocusOnAppearing;
 // Clicks pass through to the view.
-constexpr ImGuiWindowFlags passiveFlags = overlayFlags | ImGuiWindowFlags_NoMouseInputs;
+constexpr ImGuiWindowFlags kPassiveFlags = kOverlayFlags | ImGuiWindowFlags_NoMouseInputs;
 
-constexpr float viewBarInset = 12;
-constexpr float busyLift = 40;
-constexpr float explodeSliderWidth = 120;
-constexpr const char* spinnerFrames = "|/-\\";
+constexpr float kViewBarInset = 12;
+constexpr float kBusyLift = 40;
+constexpr float kExplodeSliderWidth = 120;
+constexpr const char* kSpinnerFrames = "|/-\\";
 
 struct CameraPreset {
     float yaw, pitch;
     bool ortho;
 };
-constexpr CameraPreset perspectivePreset = {-35, -62, false};
-constexpr CameraPreset topPreset = {0, 0, true};
-constexpr CameraPreset sidePreset = {0, -90, true};
-constexpr float bedYaw = -35, bedPitch = -60;
+constexpr CameraPreset kPerspectivePreset = {-35, -62, false};
+constexpr CameraPreset kTopPreset = {0, 0, true};
+constexpr CameraPreset kSidePreset = {0, -90, true};
+constexpr float kBedYaw = -35, kBedPitch = -60;
 
 } // namespace
 
@@ -44,20 +44,20 @@ void App::drawViewOverlays()
         resetFraming();
     };
 
-    ImGui::SetNextWindowPos(ImVec2(viewRect[0] + viewBarInset, viewRect[1] + viewBarInset));
+    ImGui::SetNextWindowPos(ImVec2(viewRect[0] + kViewBarInset, viewRect[1] + kViewBarInset));
     ImGui::SetNextWindowBgAlpha(0.72f);
-    if (ImGui::Begin("##vista", nullptr, viewBarFlags)) {
-        if (ImGui::Button("3D")) applyPreset(perspectivePreset);
+    if (ImGui::Begin("##vista", nullptr, kViewBarFlags)) {
+        if (ImGui::Button("3D")) applyPreset(kPerspectivePreset);
         ImGui::SameLine();
-        if (ImGui::Button(translate("Planta"))) applyPreset(topPreset);
+        if (ImGui::Button(translate("Planta"))) applyPreset(kTopPreset);
         ImGui::SameLine();
-        if (ImGui::Button(translate("Perfil"))) applyPreset(sidePreset);
+        if (ImGui::Button(translate("Perfil"))) applyPreset(kSidePreset);
         ImGui::SameLine();
         ImGui::BeginDisabled(selected < 0);
         if (ImGui::Checkbox(translate("Pieza en cama"), &bedView) && bedView) {
             camera.ortho = false;
-            camera.yaw = bedYaw;
-            camera.pitch = bedPitch;
+            camera.yaw = kBedYaw;
+            camera.pitch = kBedPitch;
         }
         ImGui::EndDisabled();
 
@@ -71,17 +71,17 @@ void App::drawViewOverlays()
         ImGui::SameLine();
         ImGui::Checkbox(translate("Estructura"), &showStructure);
         ImGui::SameLine();
-        ImGui::SetNextItemWidth(explodeSliderWidth);
+        ImGui::SetNextItemWidth(kExplodeSliderWidth);
         ImGui::SliderFloat(translate("Explosionar"), &explode, 0, 1, "%.2f");
     }
     ImGui::End();
 
     if (busy) {
-        ImGui::SetNextWindowPos(ImVec2(viewRect[0] + viewRect[2] / 2, viewRect[1] + viewRect[3] - busyLift),
+        ImGui::SetNextWindowPos(ImVec2(viewRect[0] + viewRect[2] / 2, viewRect[1] + viewRect[3] - kBusyLift),
                                 ImGuiCond_Always, ImVec2(0.5f, 1));
         ImGui::SetNextWindowBgAlpha(0.85f);
-        if (ImGui::Begin("##busy", nullptr, passiveFlags)) {
-            const char spinner = spinnerFrames[static_cast<long long>(ImGui::GetTime() * spinnerRate) % 4];
+        if (ImGui::Begin("##busy", nullptr, kPassiveFlags)) {
+            const char spinner = kSpinnerFrames[static_cast<long long>(ImGui::GetTime() * kSpinnerRate) % 4];
             ImGui::Text("%c  %s", spinner, jobLabel.c_str());
         }
         ImGui::End();
@@ -91,7 +91,7 @@ void App::drawViewOverlays()
         ImGui::SetNextWindowPos(ImVec2(viewRect[0] + viewRect[2] / 2, viewRect[1] + viewRect[3] / 2),
                                 ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         ImGui::SetNextWindowBgAlpha(0);
-        if (ImGui::Begin("##hint", nullptr, passiveFlags)) {
+        if (ImGui::Begin("##hint", nullptr, kPassiveFlags)) {
             if (headingFont) ImGui::PushFont(headingFont);
             ImGui::TextUnformatted(translate("Abre una tabla para empezar"));
             if (headingFont) ImGui::PopFont();

@@ -22,14 +22,14 @@ namespace cvl {
 
 namespace {
 // Hover delay before a tooltip shows, in seconds.
-constexpr float tooltipDelay = 0.15f;
-const ImVec4 brandColour{0.35f, 0.85f, 0.82f, 1};
+constexpr float kTooltipDelay = 0.15f;
+const ImVec4 kBrandColour{0.35f, 0.85f, 0.82f, 1};
 }
 
 void brandTitle(const char* version)
 {
     if (headingFont) ImGui::PushFont(headingFont);
-    ImGui::TextColored(brandColour, "Corvel");
+    ImGui::TextColored(kBrandColour, "Corvel");
     ImGui::SameLine();
     if (version)
         ImGui::TextDisabled("Studio %s", version);
@@ -126,7 +126,7 @@ void delayedTooltip(const char* spanishText)
     if (!ImGui::IsItemHovered()) return;
     ImGuiContext& g = *GImGui;
     // Items without an id of their own (plain text) show at once.
-    if (g.HoveredId != 0 && g.HoveredIdTimer < tooltipDelay) return;
+    if (g.HoveredId != 0 && g.HoveredIdTimer < kTooltipDelay) return;
     ImGui::BeginTooltip();
     ImGui::TextUnformatted(translate(spanishText));
     ImGui::EndTooltip();

@@ -49,12 +49,12 @@ TEST(DialogArguments, EachDialogKindHasItsOwnZenityVector)
         const char* what;
         Args got, want;
     } cases[] = {
-        {"open boards", openDialogArgs(boardFilters),
+        {"open boards", openDialogArgs(kBoardFilters),
          {"--file-selection", "--file-filter=Tablas / Boards (*.stl, *.s3dx) | *.stl *.STL *.s3dx *.S3DX",
           "--file-filter=STL (*.stl) | *.stl *.STL", "--file-filter=Shape3d (*.s3dx) | *.s3dx *.S3DX"}},
-        {"open projects", openDialogArgs(projectFilters),
+        {"open projects", openDialogArgs(kProjectFilters),
          {"--file-selection", "--file-filter=Corvel (*.corvel) | *.corvel *.CORVEL"}},
-        {"save structure", saveDialogArgs(structureFilters, "/tmp/a b.corvels"),
+        {"save structure", saveDialogArgs(kStructureFilters, "/tmp/a b.corvels"),
          {"--file-selection", "--save", "--confirm-overwrite", "--filename=/tmp/a b.corvels",
           "--file-filter=Estructura Corvel / Corvel structure (*.corvels) | *.corvels *.CORVELS",
           "--file-filter=Proyecto Corvel / Corvel project (*.corvel) | *.corvel *.CORVEL"}},
@@ -71,7 +71,7 @@ TEST(DialogArguments, ASuggestedNameIsOfferedOnlyWhenItFitsTheBuffer)
         bool offered;
     } cases[] = {{0, false}, {1, true}, {1039, true}, {1040, false}};
     for (const auto& c : cases) {
-        const Args args = saveDialogArgs(projectFilters, std::string(c.length, 'n'));
+        const Args args = saveDialogArgs(kProjectFilters, std::string(c.length, 'n'));
         const bool offered = std::any_of(args.begin(), args.end(),
                                          [](const std::string& a) { return a.rfind("--filename=", 0) == 0; });
         EXPECT_EQ(offered, c.offered) << c.length;
@@ -118,19 +118,19 @@ TEST(DialogAnswers, TheStandInAnswersOrCancelsOrIsMissing)
     for (const auto& c : cases) {
         StubProgram stub(c.body);
         EnvVar env("CVL_DIALOG", stub.path);
-        EXPECT_EQ(openFileDialog(nullptr, boardFilters, ""), c.want) << c.body;
+        EXPECT_EQ(openFileDialog(nullptr, kBoardFilters, ""), c.want) << c.body;
         EXPECT_EQ(pickFolderDialog(nullptr), c.want) << c.body;
     }
     EnvVar env("CVL_DIALOG", "/nonexistent/zenity-stand-in");
-    EXPECT_EQ(openFileDialog(nullptr, boardFilters, ""), "");
-    EXPECT_EQ(saveFileDialog(nullptr, projectFilters, "corvel", "x"), "");
+    EXPECT_EQ(openFileDialog(nullptr, kBoardFilters, ""), "");
+    EXPECT_EQ(saveFileDialog(nullptr, kProjectFilters, "corvel", "x"), "");
 }
 
 TEST(DialogAnswers, TheDialogReadsNothingFromOurStandardInput)
 {
     StubProgram stub("if read line; then echo got-input; else echo /tmp/ok.stl; fi");
     EnvVar env("CVL_DIALOG", stub.path);
-    EXPECT_EQ(openFileDialog(nullptr, boardFilters, ""), "/tmp/ok.stl");
+    EXPECT_EQ(openFileDialog(nullptr, kBoardFilters, ""), "/tmp/ok.stl");
 }
 
 TEST(SaveDialog, AnAddedExtensionThatNamesAnExistingFileIsConfirmedFirst)
@@ -147,14 +147,14 @@ TEST(SaveDialog, AnAddedExtensionThatNamesAnExistingFileIsConfirmedFirst)
         StubProgram stub(std::string("if [ \"$1\" = --question ]; then echo \"$@\" > ") + dir.file("asked") +
                          "; exit " + c.questionExit + "; fi\nprintf '" + typed + "\\n'");
         EnvVar env("CVL_DIALOG", stub.path);
-        EXPECT_EQ(saveFileDialog(nullptr, projectFilters, "corvel", ""), c.want);
+        EXPECT_EQ(saveFileDialog(nullptr, kProjectFilters, "corvel", ""), c.want);
         EXPECT_NE(test::readFile(dir.file("asked")).find(typed + ".corvel"), std::string::npos);
         fs::remove(dir.file("asked"));
     }
     // A new name is not asked about.
     StubProgram stub(std::string("[ \"$1\" = --question ] && exit 1\nprintf '") + dir.file("fresh") + "\\n'");
     EnvVar env("CVL_DIALOG", stub.path);
-    EXPECT_EQ(saveFileDialog(nullptr, projectFilters, "corvel", ""), dir.file("fresh.corvel"));
+    EXPECT_EQ(saveFileDialog(nullptr, kProjectFilters, "corvel", ""), dir.file("fresh.corvel"));
 }
 
 TEST(OpenDialog, ATypedNameWithoutExtensionFindsTheFileThatHasIt)
@@ -163,8 +163,8 @@ TEST(OpenDialog, ATypedNameWithoutExtensionFindsTheFileThatHasIt)
     test::writeFile(dir.file("p.corvel"), "# Corvel project\n");
     StubProgram stub("printf '" + dir.file("p") + "\\n'");
     EnvVar env("CVL_DIALOG", stub.path);
-    EXPECT_EQ(openFileDialog(nullptr, projectFilters, "corvel"), dir.file("p.corvel"));
-    EXPECT_EQ(openFileDialog(nullptr, boardFilters, ""), dir.file("p"));
+    EXPECT_EQ(openFileDialog(nullptr, kProjectFilters, "corvel"), dir.file("p.corvel"));
+    EXPECT_EQ(openFileDialog(nullptr, kBoardFilters, ""), dir.file("p"));
 }
 
 TEST(ShellOpen, TargetsReachTheOpenerAsAddressesOrAbsolutePaths)

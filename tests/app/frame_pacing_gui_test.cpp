@@ -111,7 +111,7 @@ TEST(FramePacing, AQuietWindowDrawsNothingWhileSpinnerRegenerationAndNoticeStill
             return;
         case Regenerating:
             if (app.busy) {
-                spinnerSteps.insert(static_cast<long long>(now * spinnerRate));
+                spinnerSteps.insert(static_cast<long long>(now * kSpinnerRate));
                 return;
             }
             // The check ends on another thread once the window is quiet again.
@@ -157,8 +157,8 @@ TEST(FramePacing, AQuietWindowDrawsNothingWhileSpinnerRegenerationAndNoticeStill
     // A second and a half of work is twelve spinner steps; a loop that drew
     // only to settle the interface after the job started would show three.
     EXPECT_GE(spinnerSteps.size(), 8u) << "the spinner stood still";
-    EXPECT_GT(regeneratedAfter, regenerateDelay);
-    EXPECT_LT(regeneratedAfter, regenerateDelay + 5) << "the regeneration waited for some other wake";
+    EXPECT_GT(regeneratedAfter, kRegenerateDelay);
+    EXPECT_LT(regeneratedAfter, kRegenerateDelay + 5) << "the regeneration waited for some other wake";
     EXPECT_TRUE(noticeShown);
 }
 

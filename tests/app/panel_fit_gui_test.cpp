@@ -52,7 +52,7 @@ TEST(PanelFit, PanelsWithPiecesStayInsideTheirAreaInEveryLanguage)
             step = Checking;
         } else if (step == Checking && ++frames % 3 == 0) {
             for (const std::string& w : test::overflowingWindows(areas))
-                found.push_back(std::string(uiLanguages[language].code) + ": " + w);
+                found.push_back(std::string(kUiLanguages[language].code) + ": " + w);
             if (++language == 4) glfwSetWindowShouldClose(app.window, GLFW_TRUE);
             else uiLanguage() = language;
         }

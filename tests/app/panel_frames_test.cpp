@@ -142,7 +142,7 @@ TEST_F(PanelFrame, EveryPanelClosesWhatItOpensInEveryStateAndLanguage)
 {
     for (int lang = 0; lang < 4; ++lang) {
         for (const State& s : states) {
-            SCOPED_TRACE(std::string(s.what) + " in " + uiLanguages[lang].code);
+            SCOPED_TRACE(std::string(s.what) + " in " + kUiLanguages[lang].code);
             uiLanguage() = lang;
             App app;
             s.set(app);
@@ -171,7 +171,7 @@ TEST_F(PanelFrame, AVeryLongVersionTextLeavesTheButtonsAfterItInsideThePanel)
 {
     const char* const area[] = {"##area_left_top"};
     for (int lang = 0; lang < 4; ++lang) {
-        SCOPED_TRACE(uiLanguages[lang].code);
+        SCOPED_TRACE(kUiLanguages[lang].code);
         uiLanguage() = lang;
         App app;
         app.update->status = NewerAvailable;

@@ -52,10 +52,10 @@ TEST(PieceStatusMark, ANonFittingPieceShowsOnlyTheBangThenOpenEdgesThenOk)
         std::array<float, 3> colour;
     };
     const Case cases[] = {
-        {false, 4, "!", notFittingColour},
-        {false, 0, "!", notFittingColour},
-        {true, 1, "?", openEdgesColour},
-        {true, 0, "ok", pieceOkColour},
+        {false, 4, "!", kNotFittingColour},
+        {false, 0, "!", kNotFittingColour},
+        {true, 1, "?", kOpenEdgesColour},
+        {true, 0, "ok", kPieceOkColour},
     };
     for (const Case& c : cases) {
         const StatusMark m = pieceStatusMark(piece(1, 1, c.fits, c.openEdges));

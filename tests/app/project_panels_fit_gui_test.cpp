@@ -44,7 +44,7 @@ TEST(ProjectPanelsFit, BothPanelsStayInsideTheirAreasInEveryLanguage)
         const int language = step % 4;
         const char* pattern = patterns[step / 4];
         for (const std::string& w : test::overflowingWindows(areas))
-            found.push_back(std::string(uiLanguages[size_t(language)].code) + " " + pattern + ": " + w);
+            found.push_back(std::string(kUiLanguages[size_t(language)].code) + " " + pattern + ": " + w);
         if (++step == 4 * int(std::size(patterns))) {
             glfwSetWindowShouldClose(app.window, GLFW_TRUE);
             return;

@@ -85,9 +85,9 @@ TEST(ShotCountdown, AWindowThatStaysTooSmallEndsTheRunInsteadOfWaitingForever)
         ASSERT_LT(t.capture, 0);
         ++frames;
         if (t.tooSmall) break;
-        ASSERT_LT(frames, 10 * maxSmallWindowDelays) << "never gives up";
+        ASSERT_LT(frames, 10 * kMaxSmallWindowDelays) << "never gives up";
     }
-    EXPECT_GE(frames, 2 * maxSmallWindowDelays) << "gives up before the window had its time";
+    EXPECT_GE(frames, 2 * kMaxSmallWindowDelays) << "gives up before the window had its time";
     for (int i = 0; i < 10; ++i) {
         const ShotTick t = advanceShot(run, 1, true, 800, 600);
         EXPECT_FALSE(t.setUp || t.finished || t.tooSmall || t.capture >= 0) << "frame " << i << " after giving up";
@@ -102,7 +102,7 @@ TEST(ShotCountdown, EachFrameMayWaitItsOwnWhileForASmallWindow)
     advanceShot(run, 2, true, 800, 600);
     std::string written;
     for (int k = 0; k < 2; ++k) {
-        for (int i = 0; i < 2 * (maxSmallWindowDelays - 1); ++i) {
+        for (int i = 0; i < 2 * (kMaxSmallWindowDelays - 1); ++i) {
             const ShotTick t = advanceShot(run, 2, true, 50, 50);
             ASSERT_FALSE(t.tooSmall) << "frame " << k << ", small frame " << i;
             ASSERT_LT(t.capture, 0);

@@ -20,7 +20,7 @@ const std::string buildDir = CVL_BUILD_DIR;
 // The part that lists this library ("libgmp.so.10" under "libgmp.so"); null when none does.
 const ThirdPartyPart* listing(const std::string& library)
 {
-    for (const ThirdPartyPart& part : thirdPartyParts)
+    for (const ThirdPartyPart& part : kThirdPartyParts)
         for (const char* mark : part.marks)
             if (part.use == PartUse::Linked && mark && library.rfind(std::string(mark) + ".", 0) == 0)
                 return &part;
@@ -37,7 +37,7 @@ TEST(ThirdParty, TheListNamesExactlyWhatTheProgramLinksAndCompilesIn)
         EXPECT_NE(part, nullptr) << library << " is linked but not listed";
         seen.insert(part);
     }
-    for (const ThirdPartyPart& part : thirdPartyParts) {
+    for (const ThirdPartyPart& part : kThirdPartyParts) {
         SCOPED_TRACE(part.name);
         if (part.use == PartUse::Linked) {
             EXPECT_TRUE(seen.count(&part)) << "listed but not linked";
@@ -55,7 +55,7 @@ TEST(ThirdParty, EachListedPartHasItsLicenceTextAndNoOtherTextIsThere)
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) GTEST_SKIP() << "no licence folder in " << buildDir;
     std::set<std::string> listed, present;
-    for (const ThirdPartyPart& part : thirdPartyParts)
+    for (const ThirdPartyPart& part : kThirdPartyParts)
         listed.insert(std::string(part.licenceFile) + ".txt");
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         present.insert(entry.path().filename().string());

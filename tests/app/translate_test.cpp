@@ -428,12 +428,12 @@ TEST_F(Language, PickLocalized)
 
 TEST(LanguageList, CodesAndNames)
 {
-    EXPECT_STREQ(uiLanguages[0].code, "es");
-    EXPECT_STREQ(uiLanguages[1].code, "en");
-    EXPECT_STREQ(uiLanguages[2].code, "pt");
-    EXPECT_STREQ(uiLanguages[3].code, "fr");
-    EXPECT_STREQ(uiLanguages[0].name, "Español");
-    EXPECT_STREQ(uiLanguages[1].name, "English");
-    EXPECT_STREQ(uiLanguages[2].name, "Português");
-    EXPECT_STREQ(uiLanguages[3].name, "Français");
+    EXPECT_STREQ(kUiLanguages[0].code, "es");
+    EXPECT_STREQ(kUiLanguages[1].code, "en");
+    EXPECT_STREQ(kUiLanguages[2].code, "pt");
+    EXPECT_STREQ(kUiLanguages[3].code, "fr");
+    EXPECT_STREQ(kUiLanguages[0].name, "Español");
+    EXPECT_STREQ(kUiLanguages[1].name, "English");
+    EXPECT_STREQ(kUiLanguages[2].name, "Português");
+    EXPECT_STREQ(kUiLanguages[3].name, "Français");
 }

@@ -23,7 +23,7 @@ TEST(JsonReadString, UnescapesAndStopsWhereTheReaderRulesSay)
 {
     const StringCase cases[] = {
         {"plain", R"("abc" tail)", 0, "abc"},
-        {"no position", R"("abc")", noJsonValue, ""},
+        {"no position", R"("abc")", kNoJsonValue, ""},
         {"position past the end", R"("abc")", 5, ""},
         {"not at a quote", R"(x"abc")", 0, ""},
         {"unterminated", R"("abc)", 0, "abc"},
@@ -67,7 +67,7 @@ TEST(JsonFindValue, FindsTheFirstOccurrenceOnlyAndSkipsBlanksAroundTheColon)
     };
     for (const auto& c : cases) {
         size_t pos = jsonFindValue(c.text, c.key);
-        EXPECT_EQ(pos == noJsonValue ? "" : c.text.substr(pos), c.valueStart) << c.name;
+        EXPECT_EQ(pos == kNoJsonValue ? "" : c.text.substr(pos), c.valueStart) << c.name;
     }
 }
 
@@ -138,7 +138,7 @@ TEST(ParseVersion, GivesEveryDigitRunWithoutLeadingZeros)
 
 TEST(IsSafeWebAddress, AcceptsOnlyPlainHttpsAddressesOfBoundedLength)
 {
-    const std::string longest = "https://a.example/" + std::string(maxWebAddress - 18, 'x');
+    const std::string longest = "https://a.example/" + std::string(kMaxWebAddress - 18, 'x');
     const struct {
         std::string address;
         bool safe;

@@ -15,11 +15,11 @@ bool inside(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 bool sound(const CommandLine& c)
 {
-    bool ok = c.frames >= 1 && c.frames <= maxShotFrames && c.select >= -1 && inside(c.explode, 0, 1) &&
-              (c.explodeTo == -1 || inside(c.explodeTo, 0, 1)) && inside(c.spin, -maxSpinDegrees, maxSpinDegrees) &&
-              inside(c.width, -maxWindowSide, maxWindowSide) && inside(c.height, -maxWindowSide, maxWindowSide);
+    bool ok = c.frames >= 1 && c.frames <= kMaxShotFrames && c.select >= -1 && inside(c.explode, 0, 1) &&
+              (c.explodeTo == -1 || inside(c.explodeTo, 0, 1)) && inside(c.spin, -kMaxSpinDegrees, kMaxSpinDegrees) &&
+              inside(c.width, -kMaxWindowSide, kMaxWindowSide) && inside(c.height, -kMaxWindowSide, kMaxWindowSide);
     for (float v : c.camValues)
-        ok = ok && inside(v, -maxCameraField, maxCameraField);
+        ok = ok && inside(v, -kMaxCameraField, kMaxCameraField);
     for (const std::string& note : c.notes)
         ok = ok && note.find('\n') == std::string::npos;
     return ok;
