@@ -2,6 +2,7 @@
 #include "structure/split_plan_internal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -122,17 +123,16 @@ Paths64 seamBand(const Box2& rect, double seam, const Paths64& within)
     return intersectPaths(subtractPaths(R, offsetPaths(R, -seam, false)), pathsMeeting(within, rect));
 }
 
-std::vector<ColumnRail> railIndex(const Mesh& rail, const std::vector<std::pair<double, double>>& bands,
-                                  unsigned threads)
+namespace {
+
+constexpr size_t kTiers = std::size(ColumnRail::kTierWidth);
+using Bands = std::vector<std::pair<double, double>>;
+using TierCells = std::array<size_t, kTiers>;
+
+// One column per band, every tier counting its cells from the rail's lowest x.
+std::vector<ColumnRail> emptyColumns(const Mesh& rail, const Bands& bands, double xmin)
 {
-    constexpr size_t kTiers = std::size(ColumnRail::kTierWidth);
     std::vector<ColumnRail> columns(bands.size());
-    // Every tier counts its cells from the rail's lowest x.
-    double xmin = 1e300, xmax = -1e300;
-    for (const Vec3& v : rail.vertices) {
-        xmin = std::min(xmin, v.x);
-        xmax = std::max(xmax, v.x);
-    }
     for (size_t k = 0; k < bands.size(); ++k) {
         columns[k].rail = &rail;
         columns[k].y0 = bands[k].first;
@@ -144,82 +144,108 @@ std::vector<ColumnRail> railIndex(const Mesh& rail, const std::vector<std::pair<
             tier.cellX0 = xmin;
         }
     }
-    if (bands.empty() || !(xmin <= xmax))
-        return columns;
-    size_t cells[kTiers];
-    for (size_t t = 0; t < kTiers; ++t)
-        cells[t] = size_t(cellOf(columns[0].tiers[t], xmax)) + 1;
+    return columns;
+}
 
-    // The spans of a slice of the rail per task, counted by band, tier and
-    // cell; then each slice places its spans in the cells, after those of
-    // the slices before it, so the index is the same on any number of
-    // threads.
-    constexpr size_t kSlice = 1 << 15;
-    const size_t count = rail.triangles.size(), slices = (count + kSlice - 1) / kSlice, nb = bands.size();
-    struct Slice {
-        std::vector<std::vector<RailSpan>> spans;     // [band * kTiers + tier]
-        std::vector<std::vector<uint32_t>> counts;    // [band * kTiers + tier][cell]
-        std::vector<std::vector<RailSpan>> longSpans;   // [band]
-    };
-    std::vector<Slice> parts(slices);
-    const size_t nv = rail.vertices.size();
-    parallelFor(slices, threads, [&](size_t slice) {
-        Slice& part = parts[slice];
-        part.spans.resize(nb * kTiers);
-        part.counts.resize(nb * kTiers);
-        for (size_t k = 0; k < nb; ++k)
-            for (size_t t = 0; t < kTiers; ++t)
-                part.counts[k * kTiers + t].assign(cells[t], 0);
-        part.longSpans.resize(nb);
-        for (size_t i = slice * kSlice; i < std::min(count, (slice + 1) * kSlice); ++i) {
-            const auto& tri = rail.triangles[i];
-            if (tri[0] >= nv || tri[1] >= nv || tri[2] >= nv)
-                continue;
-            const std::array<Vec3, 3> v{rail.vertices[tri[0]], rail.vertices[tri[1]], rail.vertices[tri[2]]};
-            const double lo = std::min({v[0].y, v[1].y, v[2].y}), hi = std::max({v[0].y, v[1].y, v[2].y});
-            // The first band ending at or above the triangle, then those starting below its top.
-            auto k = size_t(std::lower_bound(bands.begin(), bands.end(), lo,
-                                             [](const auto& band, double y) { return band.second < y; }) -
-                            bands.begin());
-            if (k == nb || bands[k].first > hi)
-                continue;
-            RailSpan own;
-            own.x0 = std::min({v[0].x, v[1].x, v[2].x});
-            own.x1 = std::max({v[0].x, v[1].x, v[2].x});
-            own.triangle = uint32_t(i);
-            own.inBand.box = {own.x0, lo, own.x1, hi};
-            own.inBand.zlo = std::min({v[0].z, v[1].z, v[2].z});
-            own.inBand.zhi = std::max({v[0].z, v[1].z, v[2].z});
-            size_t t = 0;
-            while (t < kTiers && !(own.x1 - own.x0 < ColumnRail::kTierWidth[t] - 1e-6))
-                ++t;
-            const size_t cell = t < kTiers ? size_t(cellOf(columns[0].tiers[t], own.x0)) : 0;
-            for (; k < nb && bands[k].first <= hi; ++k) {
-                RailSpan s = own;
-                if (lo < bands[k].first || hi > bands[k].second) {
-                    // Only the part inside the band counts.
-                    s.inBand = {};
-                    addClippedTriangle(v, Box2{-1e300, bands[k].first, 1e300, bands[k].second}, s.inBand.box,
-                                       s.inBand.zlo, s.inBand.zhi);
-                }
-                if (t < kTiers) {
-                    part.spans[k * kTiers + t].push_back(s);
-                    ++part.counts[k * kTiers + t][cell];
-                } else {
-                    part.longSpans[k].push_back(s);
-                }
-            }
+// The spans of a slice of the rail's triangles, counted by band, tier and cell.
+struct RailSlice {
+    std::vector<std::vector<RailSpan>> spans;       // [band * kTiers + tier]
+    std::vector<std::vector<uint32_t>> counts;      // [band * kTiers + tier][cell]
+    std::vector<std::vector<RailSpan>> longSpans;   // [band]
+};
+
+// Triangles per slice of the rail.
+constexpr size_t kRailSlice = 1 << 15;
+
+// The span of triangle i with corners v, bounded whole.
+RailSpan spanOf(const std::array<Vec3, 3>& v, size_t i)
+{
+    RailSpan own;
+    own.x0 = std::min({v[0].x, v[1].x, v[2].x});
+    own.x1 = std::max({v[0].x, v[1].x, v[2].x});
+    own.triangle = uint32_t(i);
+    own.inBand.box = {own.x0, std::min({v[0].y, v[1].y, v[2].y}), own.x1, std::max({v[0].y, v[1].y, v[2].y})};
+    own.inBand.zlo = std::min({v[0].z, v[1].z, v[2].z});
+    own.inBand.zhi = std::max({v[0].z, v[1].z, v[2].z});
+    return own;
+}
+
+// The first tier whose width the span is narrower than; kTiers when none.
+size_t tierOf(const RailSpan& s)
+{
+    size_t t = 0;
+    while (t < kTiers && !(s.x1 - s.x0 < ColumnRail::kTierWidth[t] - 1e-6))
+        ++t;
+    return t;
+}
+
+// Adds triangle i of the rail, with corners v, to every band it meets.
+void addTriangleSpans(RailSlice& part, const std::array<Vec3, 3>& v, size_t i, const Bands& bands,
+                      const ColumnRail& first)
+{
+    const size_t nb = bands.size();
+    const double lo = std::min({v[0].y, v[1].y, v[2].y}), hi = std::max({v[0].y, v[1].y, v[2].y});
+    // The first band ending at or above the triangle, then those starting below its top.
+    auto k = size_t(std::lower_bound(bands.begin(), bands.end(), lo,
+                                     [](const auto& band, double y) { return band.second < y; }) -
+                    bands.begin());
+    if (k == nb || bands[k].first > hi)
+        return;
+    const RailSpan own = spanOf(v, i);
+    const size_t t = tierOf(own);
+    const size_t cell = t < kTiers ? size_t(cellOf(first.tiers[t], own.x0)) : 0;
+    for (; k < nb && bands[k].first <= hi; ++k) {
+        RailSpan s = own;
+        if (lo < bands[k].first || hi > bands[k].second) {
+            // Only the part inside the band counts.
+            s.inBand = {};
+            addClippedTriangle(v, Box2{-1e300, bands[k].first, 1e300, bands[k].second}, s.inBand.box, s.inBand.zlo,
+                               s.inBand.zhi);
         }
-    });
-    // Where each slice's spans of each band, tier and cell start.
-    for (size_t k = 0; k < nb; ++k) {
+        if (t < kTiers) {
+            part.spans[k * kTiers + t].push_back(s);
+            ++part.counts[k * kTiers + t][cell];
+        } else {
+            part.longSpans[k].push_back(s);
+        }
+    }
+}
+
+// The spans of the rail's triangles in slice `slice`.
+RailSlice sliceSpans(const Mesh& rail, const Bands& bands, const ColumnRail& first, const TierCells& cells,
+                     size_t slice)
+{
+    const size_t nb = bands.size(), nv = rail.vertices.size();
+    RailSlice part;
+    part.spans.resize(nb * kTiers);
+    part.counts.resize(nb * kTiers);
+    for (size_t k = 0; k < nb; ++k)
+        for (size_t t = 0; t < kTiers; ++t)
+            part.counts[k * kTiers + t].assign(cells[t], 0);
+    part.longSpans.resize(nb);
+    for (size_t i = slice * kRailSlice; i < std::min(rail.triangles.size(), (slice + 1) * kRailSlice); ++i) {
+        const auto& tri = rail.triangles[i];
+        if (tri[0] >= nv || tri[1] >= nv || tri[2] >= nv)
+            continue;
+        addTriangleSpans(part, {rail.vertices[tri[0]], rail.vertices[tri[1]], rail.vertices[tri[2]]}, i, bands,
+                         first);
+    }
+    return part;
+}
+
+// Where each slice's spans of each band, tier and cell start, after those
+// of the slices before it: the slices' counts become their first places.
+// The long spans are joined in slice order.
+void placeSlices(std::vector<ColumnRail>& columns, std::vector<RailSlice>& parts, const TierCells& cells)
+{
+    for (size_t k = 0; k < columns.size(); ++k) {
         for (size_t t = 0; t < kTiers; ++t) {
             RailTier& tier = columns[k].tiers[t];
             tier.cellStart.assign(cells[t] + 1, 0);
             uint32_t at = 0;
             for (size_t c = 0; c < cells[t]; ++c) {
                 tier.cellStart[c] = at;
-                for (Slice& part : parts) {
+                for (RailSlice& part : parts) {
                     uint32_t& n = part.counts[k * kTiers + t][c];
                     at += std::exchange(n, at);
                 }
@@ -227,29 +253,60 @@ std::vector<ColumnRail> railIndex(const Mesh& rail, const std::vector<std::pair<
             tier.cellStart[cells[t]] = at;
             tier.spans.resize(at);
         }
-        for (Slice& part : parts)
+        for (RailSlice& part : parts)
             columns[k].longSpans.insert(columns[k].longSpans.end(), part.longSpans[k].begin(),
                                         part.longSpans[k].end());
     }
-    parallelFor(slices, threads, [&](size_t slice) {
-        Slice& part = parts[slice];
-        for (size_t k = 0; k < nb; ++k)
-            for (size_t t = 0; t < kTiers; ++t) {
-                RailTier& tier = columns[k].tiers[t];
-                std::vector<uint32_t>& at = part.counts[k * kTiers + t];
-                for (const RailSpan& s : part.spans[k * kTiers + t])
-                    tier.spans[at[size_t(cellOf(tier, s.x0))]++] = s;
-                part.spans[k * kTiers + t] = {};
-            }
-    });
-    parallelFor(nb * kTiers, threads, [&](size_t kt) {
-        RailTier& tier = columns[kt / kTiers].tiers[kt % kTiers];
-        std::vector<RailBounds> joined(cells[kt % kTiers]);
-        for (size_t c = 0; c < joined.size(); ++c)
-            for (uint32_t i = tier.cellStart[c]; i < tier.cellStart[c + 1]; ++i)
-                joinBounds(joined[c], tier.spans[i].inBand);
-        buildRuns(tier, std::move(joined));
-    });
+}
+
+// Moves a slice's spans to the places placeSlices gave them.
+void fillSlice(std::vector<ColumnRail>& columns, RailSlice& part)
+{
+    for (size_t k = 0; k < columns.size(); ++k)
+        for (size_t t = 0; t < kTiers; ++t) {
+            RailTier& tier = columns[k].tiers[t];
+            std::vector<uint32_t>& at = part.counts[k * kTiers + t];
+            for (const RailSpan& s : part.spans[k * kTiers + t])
+                tier.spans[at[size_t(cellOf(tier, s.x0))]++] = s;
+            part.spans[k * kTiers + t] = {};
+        }
+}
+
+// Each cell's spans joined, then the runs of cells.
+void boundTier(RailTier& tier, size_t cells)
+{
+    std::vector<RailBounds> joined(cells);
+    for (size_t c = 0; c < joined.size(); ++c)
+        for (uint32_t i = tier.cellStart[c]; i < tier.cellStart[c + 1]; ++i)
+            joinBounds(joined[c], tier.spans[i].inBand);
+    buildRuns(tier, std::move(joined));
+}
+
+} // namespace
+
+std::vector<ColumnRail> railIndex(const Mesh& rail, const Bands& bands, unsigned threads)
+{
+    double xmin = 1e300, xmax = -1e300;
+    for (const Vec3& v : rail.vertices) {
+        xmin = std::min(xmin, v.x);
+        xmax = std::max(xmax, v.x);
+    }
+    std::vector<ColumnRail> columns = emptyColumns(rail, bands, xmin);
+    if (bands.empty() || !(xmin <= xmax))
+        return columns;
+    TierCells cells;
+    for (size_t t = 0; t < kTiers; ++t)
+        cells[t] = size_t(cellOf(columns[0].tiers[t], xmax)) + 1;
+    // Each slice of the rail counts its spans on its own task, then places
+    // them after those of the slices before it, so the index is the same on
+    // any number of threads.
+    std::vector<RailSlice> parts((rail.triangles.size() + kRailSlice - 1) / kRailSlice);
+    parallelFor(parts.size(), threads,
+                [&](size_t slice) { parts[slice] = sliceSpans(rail, bands, columns[0], cells, slice); });
+    placeSlices(columns, parts, cells);
+    parallelFor(parts.size(), threads, [&](size_t slice) { fillSlice(columns, parts[slice]); });
+    parallelFor(bands.size() * kTiers, threads,
+                [&](size_t kt) { boundTier(columns[kt / kTiers].tiers[kt % kTiers], cells[kt % kTiers]); });
     return columns;
 }
 
@@ -662,98 +719,117 @@ Paths64 splitArea(const Board& board, const Structure& structure)
     return structure.region;
 }
 
-SplitPlan planPieces(const Board& board, const Structure& structure,
-                     const StructureParams& params, const SplitParams& split, unsigned threads)
+namespace {
+
+// The split area's bounds, widened across the board to where the rail reaches.
+Box2 boundsWithRail(const Paths64& area, const Mesh& railMesh)
 {
-    SplitPlan plan;
-    if (structure.finalRegion.empty()) {
-        plan.warnings.push_back("La estructura está vacía.");
-        return plan;
-    }
-    plan.area = splitArea(board, structure);
-    // The rail may reach a little past the split area; the pieces take it.
-    Box2 b = pathsBounds(plan.area);
-    for (const Vec3& v : structure.railMesh.vertices) {
+    Box2 b = pathsBounds(area);
+    for (const Vec3& v : railMesh.vertices) {
         b.y0 = std::min(b.y0, v.y);
         b.y1 = std::max(b.y1, v.y);
     }
-    const double W = 2 * std::max(std::abs(b.y0), std::abs(b.y1));
-    const double L = b.x1 - b.x0;
+    return b;
+}
+
+// The cuts between columns across a board `width` wide and `length` long,
+// as many as the bed's short or long side needs, whichever takes fewer
+// beds; empty, with the warning, when the bed leaves no room.
+std::vector<double> planColumnCuts(double width, double length, const StructureParams& params,
+                                   const SplitParams& split, std::vector<std::string>& warnings)
+{
     const PrinterPreset& bed = split.printer;
     const double longSide = std::max(bed.bedX, bed.bedY) - 2 * split.margin;
     const double shortSide = std::min(bed.bedX, bed.bedY) - 2 * split.margin;
-
-    const int nShort = columnCount(shortSide, W, split.center_split);
-    const int nLong = columnCount(longSide, W, split.center_split);
+    const int nShort = columnCount(shortSide, width, split.center_split);
+    const int nLong = columnCount(longSide, width, split.center_split);
     if (nShort == 0 || nLong == 0) {
-        plan.warnings.push_back(formatNumbers(
+        warnings.push_back(formatNumbers(
             "La cama de la impresora no deja sitio para ninguna pieza: descontados los márgenes "
             "quedan %.1f x %.1f mm (hace falta más de 0.5 mm por lado).",
             bed.bedX - 2 * split.margin, bed.bedY - 2 * split.margin));
-        return plan;
+        return {};
     }
     int cols = nShort;
-    if (std::ceil(L / shortSide) * nLong < std::ceil(L / longSide) * nShort)
+    if (std::ceil(length / shortSide) * nLong < std::ceil(length / longSide) * nShort)
         cols = nLong;
-    plan.columnCuts = columnCutsFor(W, cols, split.center_split, params.extra_stringers, longSide);
+    return columnCutsFor(width, cols, split.center_split, params.extra_stringers, longSide);
+}
 
-    // Columns are planned apart, then every candidate piece's region; both
-    // on several threads, each writing only its own slot, so the plan is the
-    // same on any number of threads.
-    struct ColumnPlan {
-        bool used = false;
-        int steps = 0;
-        std::vector<double> rows;
-    };
-    const auto& cuts = plan.columnCuts;
+// The rail's band of each column: the outer columns also take the rail beyond the cuts.
+Bands railBands(const std::vector<double>& cuts)
+{
     const int lastColumn = int(cuts.size()) - 2;
-    std::vector<ColumnPlan> columns(size_t(std::max(lastColumn + 1, 0)));
-    const HeightRanges heights = heightRanges(board, params, threads);
-    // The outer columns also take the rail beyond the cuts.
-    std::vector<std::pair<double, double>> bands;
+    Bands bands;
     for (int c = 0; c <= lastColumn; ++c)
         bands.push_back({c == 0 ? cuts[c] - kOuterRailReach : cuts[c],
                          c == lastColumn ? cuts[c + 1] + kOuterRailReach : cuts[c + 1]});
-    const std::vector<ColumnRail> rails = railIndex(structure.railMesh, bands, threads);
-    parallelFor(columns.size(), threads, [&](size_t ci) {
-        const int c = int(ci);
-        const double y0c = cuts[c], y1c = cuts[c + 1];
-        const Box2 bandBox{b.x0 - 1, y0c, b.x1 + 1, y1c};
-        const Paths64 band = rectPath(bandBox.x0, bandBox.y0, bandBox.x1, bandBox.y1);
-        // The structure's contours do not overlap, so the area they keep in
-        // the band is the sum of their clipped areas: no union needed to
-        // know the band holds some.
-        const Paths64 finalClip = rectClip(structure.finalRegion, bandBox);
-        double finalArea = 0;
-        for (const Path64& path : finalClip)
-            finalArea += pathArea(path);
-        if (!(finalArea > 0))
-            return;
-        const Paths64 areaBand = intersectPaths(pathsMeeting(plan.area, bandBox), band);
-        Box2 ext = pathsBounds(areaBand.empty() ? intersectPaths(finalClip, band) : areaBand);
-        const ColumnRail& rail = rails[ci];
-        // The rows start and end where the rail does when it reaches further.
-        for (const auto* spans : {&rail.tiers[0].spans, &rail.tiers[1].spans, &rail.longSpans})
-            for (const RailSpan& s : *spans) {
-                ext.x0 = std::min(ext.x0, s.inBand.box.x0);
-                ext.x1 = std::max(ext.x1, s.inBand.box.x1);
-            }
-        const ClipBoundsIndex areaIndex = clipBoundsIndex(areaBand);
-        const RowFit fits = [&](double x0, double x1) {
-            return pieceFits(heights, areaIndex, split, Box2{x0, y0c, x1, y1c}, rail).fits;
-        };
-        ColumnPlan& col = columns[ci];
-        col.used = true;
-        col.rows = rowCuts(ext.x0, ext.x1, fits, col.steps);
-        evenRows(col.rows, fits);
-    });
+    return bands;
+}
 
+// One column's rows, and how many forced steps they took; unused when the
+// structure keeps nothing in the column.
+struct ColumnPlan {
+    bool used = false;
+    int steps = 0;
+    std::vector<double> rows;
+};
+
+// What every column's planning reads.
+struct ColumnInputs {
+    const Structure& structure;
+    const SplitPlan& plan;
+    const SplitParams& split;
+    const HeightRanges& heights;
+    const Box2& bounds;   // of the split area and the rail
+};
+
+// The rows of the column between y0c and y1c, whose rail is `rail`.
+ColumnPlan planColumn(const ColumnInputs& in, double y0c, double y1c, const ColumnRail& rail)
+{
+    ColumnPlan col;
+    const Box2 bandBox{in.bounds.x0 - 1, y0c, in.bounds.x1 + 1, y1c};
+    const Paths64 band = rectPath(bandBox.x0, bandBox.y0, bandBox.x1, bandBox.y1);
+    // The structure's contours do not overlap, so the area they keep in
+    // the band is the sum of their clipped areas: no union needed to
+    // know the band holds some.
+    const Paths64 finalClip = rectClip(in.structure.finalRegion, bandBox);
+    double finalArea = 0;
+    for (const Path64& path : finalClip)
+        finalArea += pathArea(path);
+    if (!(finalArea > 0))
+        return col;
+    const Paths64 areaBand = intersectPaths(pathsMeeting(in.plan.area, bandBox), band);
+    Box2 ext = pathsBounds(areaBand.empty() ? intersectPaths(finalClip, band) : areaBand);
+    // The rows start and end where the rail does when it reaches further.
+    for (const auto* spans : {&rail.tiers[0].spans, &rail.tiers[1].spans, &rail.longSpans})
+        for (const RailSpan& s : *spans) {
+            ext.x0 = std::min(ext.x0, s.inBand.box.x0);
+            ext.x1 = std::max(ext.x1, s.inBand.box.x1);
+        }
+    const ClipBoundsIndex areaIndex = clipBoundsIndex(areaBand);
+    const RowFit fits = [&](double x0, double x1) {
+        return pieceFits(in.heights, areaIndex, in.split, Box2{x0, y0c, x1, y1c}, rail).fits;
+    };
+    col.used = true;
+    col.rows = rowCuts(ext.x0, ext.x1, fits, col.steps);
+    evenRows(col.rows, fits);
+    return col;
+}
+
+// A piece for every row of every used column, its rectangle widened where
+// the rail reaches past the board's ends and sides; a warning for every
+// forced step.
+std::vector<Piece> candidatePieces(const std::vector<ColumnPlan>& columns, const std::vector<double>& cuts,
+                                   std::vector<std::string>& warnings)
+{
+    const int lastColumn = int(cuts.size()) - 2;
     std::vector<Piece> candidates;
     for (int c = 0; c <= lastColumn; ++c) {
         const ColumnPlan& col = columns[size_t(c)];
         for (int k = 0; k < col.steps; ++k)
-            plan.warnings.push_back("Una zona de la columna " + columnLetters(c) +
-                                    " no cabe en la impresora ni con piezas mínimas (revisa altura de cama).");
+            warnings.push_back("Una zona de la columna " + columnLetters(c) +
+                               " no cabe en la impresora ni con piezas mínimas (revisa altura de cama).");
         const std::vector<double>& rows = col.rows;
         for (size_t j = 0; col.used && j + 1 < rows.size(); ++j) {
             Piece p;
@@ -767,14 +843,12 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
             candidates.push_back(std::move(p));
         }
     }
-    parallelFor(candidates.size(), threads, [&](size_t i) {
-        Piece& p = candidates[i];
-        const Paths64 inRect = rectClip(structure.finalRegion, p.rect);
-        p.planned = dropSmallPaths(
-            intersectPaths(unitePaths(inRect, seamBand(p.rect, split.seam, structure.region)),
-                           rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1)),
-            1.0);
-    });
+    return candidates;
+}
+
+// Keeps the candidates with a planned region, numbering the rows of each column from 1.
+void namePieces(std::vector<Piece>& candidates, std::vector<Piece>& pieces)
+{
     int row = 0, column = -1;
     for (Piece& p : candidates) {
         if (p.column != column) {
@@ -786,8 +860,49 @@ SplitPlan planPieces(const Board& board, const Structure& structure,
         p.row = ++row;
         p.name = pieceName(p.column, p.row);
         p.fits = true;
-        plan.pieces.push_back(std::move(p));
+        pieces.push_back(std::move(p));
     }
+}
+
+} // namespace
+
+SplitPlan planPieces(const Board& board, const Structure& structure,
+                     const StructureParams& params, const SplitParams& split, unsigned threads)
+{
+    SplitPlan plan;
+    if (structure.finalRegion.empty()) {
+        plan.warnings.push_back("La estructura está vacía.");
+        return plan;
+    }
+    plan.area = splitArea(board, structure);
+    // The rail may reach a little past the split area; the pieces take it.
+    const Box2 b = boundsWithRail(plan.area, structure.railMesh);
+    plan.columnCuts = planColumnCuts(2 * std::max(std::abs(b.y0), std::abs(b.y1)), b.x1 - b.x0, params, split,
+                                     plan.warnings);
+    if (plan.columnCuts.empty())
+        return plan;
+
+    // Columns are planned apart, then every candidate piece's region; both
+    // on several threads, each writing only its own slot, so the plan is the
+    // same on any number of threads.
+    const auto& cuts = plan.columnCuts;
+    std::vector<ColumnPlan> columns(size_t(std::max(int(cuts.size()) - 1, 0)));
+    const HeightRanges heights = heightRanges(board, params, threads);
+    const std::vector<ColumnRail> rails = railIndex(structure.railMesh, railBands(cuts), threads);
+    const ColumnInputs in{structure, plan, split, heights, b};
+    parallelFor(columns.size(), threads,
+                [&](size_t c) { columns[c] = planColumn(in, cuts[c], cuts[c + 1], rails[c]); });
+
+    std::vector<Piece> candidates = candidatePieces(columns, cuts, plan.warnings);
+    parallelFor(candidates.size(), threads, [&](size_t i) {
+        Piece& p = candidates[i];
+        const Paths64 inRect = rectClip(structure.finalRegion, p.rect);
+        p.planned = dropSmallPaths(
+            intersectPaths(unitePaths(inRect, seamBand(p.rect, split.seam, structure.region)),
+                           rectPath(p.rect.x0, p.rect.y0, p.rect.x1, p.rect.y1)),
+            1.0);
+    });
+    namePieces(candidates, plan.pieces);
     return plan;
 }
 
