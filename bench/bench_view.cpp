@@ -12,10 +12,10 @@
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
 
-#include "app/app.h"
-#include "app/display_list.h"
-#include "app/display_mesh.h"
-#include "app/scene_internal.h"
+#include "app/program/app.h"
+#include "app/view/display_list.h"
+#include "app/view/display_mesh.h"
+#include "app/view/scene_internal.h"
 #include "bench_common.h"
 #include "geometry/mesh_ops.h"
 #include "jobs/generate_step.h"

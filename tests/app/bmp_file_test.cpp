@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/bmp_file_internal.h"
+#include "app/view/bmp_file_internal.h"
 #include "support/temp_dir.h"
 
 using namespace cvl;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/combo_width.h"
+#include "app/panels/combo_width.h"
 
 using namespace cvl;
 

@@ -14,10 +14,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app.h"
-#include "app/layout.h"
-#include "app/settings.h"
-#include "app/translate.h"
+#include "app/panels/layout.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
+#include "app/program/settings.h"
 #include "support/headless_interface.h"
 #include "support/temp_dir.h"
 

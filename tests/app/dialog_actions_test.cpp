@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/app.h"
-#include "app/file_actions.h"
+#include "app/dialogs/file_actions.h"
+#include "app/program/app.h"
 #include "jobs/project_files.h"
 #include "support/temp_dir.h"
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/dialogs.h"
-#include "app/dialogs_internal.h"
-#include "app/manual_link.h"
+#include "app/dialogs/dialogs.h"
+#include "app/dialogs/dialogs_internal.h"
+#include "app/update/manual_link.h"
 #include "support/temp_dir.h"
 
 namespace cvl {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/display_mesh_internal.h"
+#include "app/view/display_mesh_internal.h"
 
 using namespace cvl;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/elide_text.h"
+#include "app/panels/elide_text.h"
 
 using namespace cvl;
 

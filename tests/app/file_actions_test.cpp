@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "app/app.h"
-#include "app/file_actions_internal.h"
+#include "app/dialogs/file_actions_internal.h"
+#include "app/program/app.h"
 #include "geometry/atomic_file_internal.h"
 #include "jobs/project_files.h"
 #include "support/small_board.h"

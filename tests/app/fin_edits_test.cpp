@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/fin_edits.h"
-#include "app/translate.h"
-#include "app/widgets.h"
+#include "app/panels/fin_edits.h"
+#include "app/panels/translate.h"
+#include "app/panels/widgets.h"
 #include "jobs/config_keys.h"
 #include "jobs/project_files.h"
-#include "support/thruster_result.h"
 #include "support/temp_dir.h"
+#include "support/thruster_result.h"
 
 using namespace cvl;
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <thread>
 
-#include "app/app.h"
-#include "app/frame_rules.h"
-#include "app/frame_wake.h"
-#include "app/job_runner_internal.h"
-#include "app/program_internal.h"
-#include "app/translate.h"
-#include "app/update_check_internal.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
+#include "app/program/frame_rules.h"
+#include "app/program/frame_wake.h"
+#include "app/program/job_runner_internal.h"
+#include "app/program/program_internal.h"
+#include "app/update/update_check_internal.h"
 #include "support/http_test_server.h"
 #include "support/small_board.h"
 #include "support/temp_dir.h"

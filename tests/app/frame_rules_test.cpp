@@ -1,4 +1,4 @@
-#include "app/frame_rules.h"
+#include "app/program/frame_rules.h"
 
 #include <gtest/gtest.h>
 

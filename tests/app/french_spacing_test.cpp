@@ -8,8 +8,8 @@
 
 #include <imgui.h>
 
-#include "app/french_spacing.h"
-#include "app/translate_internal.h"
+#include "app/panels/french_spacing.h"
+#include "app/panels/translate_internal.h"
 #include "support/headless_interface.h"
 
 using namespace cvl;

@@ -10,9 +10,9 @@
 #include <system_error>
 #include <thread>
 
-#include "app/app.h"
-#include "app/frame_rules.h"
-#include "app/job_runner_internal.h"
+#include "app/program/app.h"
+#include "app/program/frame_rules.h"
+#include "app/program/job_runner_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
 #include "support/temp_dir.h"

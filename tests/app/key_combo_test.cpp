@@ -8,7 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/widgets.h"
+#include "app/panels/widgets.h"
 #include "support/headless_interface.h"
 
 using namespace cvl;

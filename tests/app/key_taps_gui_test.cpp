@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/key_taps.h"
+#include "app/program/key_taps.h"
 
 namespace cvl {
 namespace {

@@ -1,5 +1,5 @@
 // The fixed layout in a Dear ImGui context without a window.
-#include "app/layout.h"
+#include "app/panels/layout.h"
 
 #include "support/headless_interface.h"
 

@@ -1,4 +1,4 @@
-#include "app/log_line.h"
+#include "app/panels/log_line.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app.h"
-#include "app/layout.h"
-#include "app/theme.h"
+#include "app/panels/layout.h"
+#include "app/panels/theme.h"
+#include "app/program/app.h"
 #include "support/headless_interface.h"
 
 using namespace cvl;

@@ -10,9 +10,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/app.h"
-#include "app/layout.h"
-#include "app/translate.h"
+#include "app/panels/layout.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
 #include "support/headless_interface.h"
 #include "support/panel_overflow.h"
 

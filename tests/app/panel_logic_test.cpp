@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/board_facts.h"
-#include "app/structure_edits.h"
-#include "app/translate.h"
+#include "app/panels/board_facts.h"
+#include "app/panels/structure_edits.h"
+#include "app/panels/translate.h"
 #include "jobs/project_files.h"
 
 namespace cvl {

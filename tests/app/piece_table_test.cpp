@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/piece_table.h"
+#include "app/panels/piece_table.h"
+#include "app/program/app.h"
 
 using namespace cvl;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/piece_table.h"
-#include "app/printer_edits.h"
-#include "app/program_internal.h"
+#include "app/panels/piece_table.h"
+#include "app/panels/printer_edits.h"
+#include "app/program/app.h"
+#include "app/program/program_internal.h"
 #include "support/small_board.h"
 
 namespace cvl {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
-#include "app/printer_edits.h"
-#include "app/translate.h"
-#include "app/widgets_internal.h"
+#include "app/panels/printer_edits.h"
+#include "app/panels/translate.h"
+#include "app/panels/widgets_internal.h"
+#include "app/program/app.h"
 #include "jobs/config_keys.h"
 
 using namespace cvl;

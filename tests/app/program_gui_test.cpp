@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/app.h"
-#include "app/program_internal.h"
-#include "app/translate.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
+#include "app/program/program_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
 #include "support/process_run.h"

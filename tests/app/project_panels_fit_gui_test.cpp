@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/layout.h"
-#include "app/program_internal.h"
-#include "app/translate.h"
+#include "app/panels/layout.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
+#include "app/program/program_internal.h"
 #include "support/panel_overflow.h"
 #include "support/small_board.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/program_internal.h"
-#include "app/scene_internal.h"
+#include "app/program/app.h"
+#include "app/program/program_internal.h"
+#include "app/view/scene_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
 #include "jobs/project_files.h"

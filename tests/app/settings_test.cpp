@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/settings_internal.h"
+#include "app/program/settings_internal.h"
 #include "geometry/atomic_file_internal.h"
 #include "support/temp_dir.h"
 

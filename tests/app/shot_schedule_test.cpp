@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shot_schedule.h"
+#include "app/view/shot_schedule.h"
 
 using namespace cvl;
 

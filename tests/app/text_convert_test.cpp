@@ -1,4 +1,4 @@
-#include "app/text_convert_internal.h"
+#include "app/update/text_convert_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/third_party.h"
+#include "app/update/third_party.h"
 #include "support/elf_names.h"
 
 using namespace cvl;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/french_spacing.h"
-#include "app/translate_internal.h"
+#include "app/panels/french_spacing.h"
+#include "app/panels/translate_internal.h"
 
 using namespace cvl;
 

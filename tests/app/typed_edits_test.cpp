@@ -13,12 +13,12 @@
 
 #include <imgui.h>
 
-#include "app/app.h"
-#include "app/fin_edits.h"
-#include "app/layout.h"
-#include "app/printer_edits.h"
-#include "app/translate.h"
-#include "app/widgets_internal.h"
+#include "app/panels/fin_edits.h"
+#include "app/panels/layout.h"
+#include "app/panels/printer_edits.h"
+#include "app/panels/translate.h"
+#include "app/panels/widgets_internal.h"
+#include "app/program/app.h"
 #include "support/headless_interface.h"
 #include "support/thruster_result.h"
 

@@ -10,7 +10,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "app/update_check_internal.h"
+#include "app/update/update_check_internal.h"
 #include "support/http_test_server.h"
 #include "support/temp_dir.h"
 

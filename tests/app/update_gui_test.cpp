@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/job_runner_internal.h"
-#include "app/program_internal.h"
-#include "app/settings.h"
-#include "app/update_check_internal.h"
+#include "app/program/app.h"
+#include "app/program/job_runner_internal.h"
+#include "app/program/program_internal.h"
+#include "app/program/settings.h"
+#include "app/update/update_check_internal.h"
 #include "geometry/stl.h"
 #include "import/board_fixtures.h"
 #include "support/http_test_server.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "app/settings.h"
-#include "app/translate.h"
-#include "app/update_check_internal.h"
+#include "app/panels/translate.h"
+#include "app/program/app.h"
+#include "app/program/settings.h"
+#include "app/update/update_check_internal.h"
 #include "support/temp_dir.h"
 
 namespace cvl {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/update_check_internal.h"
-#include "app/version_document_internal.h"
+#include "app/update/update_check_internal.h"
+#include "app/update/version_document_internal.h"
 
 using namespace cvl;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/piece_colour.h"
-#include "app/view_camera.h"
+#include "app/view/piece_colour.h"
+#include "app/view/view_camera.h"
 
 using namespace cvl;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/program/command_line.h"
 
 using namespace cvl;
 

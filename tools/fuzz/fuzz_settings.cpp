@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/settings_internal.h"
+#include "app/program/settings_internal.h"
 
 using namespace cvl;
 
