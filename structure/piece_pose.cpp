@@ -43,6 +43,8 @@ void boundsOf(const std::vector<Vec3>& points, Vec3& lo, Vec3& hi)
     }
 }
 
+// The fit reads only the extent, which the hull's corners span as the whole
+// mesh does: a tilted pose turns those instead of every vertex.
 RestPose poseFacing(const Mesh& mesh, const Vec3& down, const SplitParams& split)
 {
     RestPose pose;
@@ -53,6 +55,138 @@ RestPose poseFacing(const Mesh& mesh, const Vec3& down, const SplitParams& split
     boundsOf(turnedVertices(mesh, pose.turn), lo, hi);
     pose.fits = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split).fits;
     return pose;
+}
+
+using Face = std::array<uint32_t, 3>;
+
+// Past the steepest tilt by this much (degrees), a face that looks up in
+// the board looks up in every pose, whatever the rounding of its turn.
+constexpr double kUpMargin = 5;
+// Twice the area (mm2) below which a face's normal is left to the turned
+// coordinates alone.
+constexpr double kSureNormal = 1e-4;
+
+// The faces that may look down in some pose tilted at most `maxTilt`
+// degrees: the others never bound a column of support from below.
+std::vector<Face> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
+{
+    const double least = std::sin((maxTilt + kUpMargin) * std::numbers::pi / 180);
+    std::vector<Face> out;
+    out.reserve(mesh.triangles.size());
+    for (const Face& t : mesh.triangles) {
+        const Vec3& a = mesh.vertices[t[0]];
+        const Vec3 n = cross(mesh.vertices[t[1]] - a, mesh.vertices[t[2]] - a);
+        const double len = std::sqrt(dot(n, n));
+        if (!(len > kSureNormal && n.z >= least * len))
+            out.push_back(t);
+    }
+    return out;
+}
+
+// A face's section along a row of cell centres is widened by this many
+// cells on each side: its rounding is far below a cell, so every centre left
+// out fails the face's own test as well.
+constexpr int kRowSlack = 1;
+// A face thinner in plan than this share of its longest edge squared is
+// scanned over its whole bounds, as is a row along an edge flatter than
+// kFlatEdge (mm): there the section's rounding is not small.
+constexpr double kWellShaped = 1e-4;
+constexpr double kFlatEdge = 1e-6;
+
+// The plan-view extent [x0, x1] of the face (a, b, c) on the line y; false
+// when no edge reaches the line.
+bool rowExtent(const Vec3& a, const Vec3& b, const Vec3& c, double y, double& x0, double& x1)
+{
+    x0 = std::numeric_limits<double>::infinity();
+    x1 = -x0;
+    for (const auto& [p, q] : {std::pair{&a, &b}, std::pair{&b, &c}, std::pair{&c, &a}}) {
+        const double ylo = std::min(p->y, q->y), yhi = std::max(p->y, q->y);
+        if (y < ylo - kFlatEdge || y > yhi + kFlatEdge)
+            continue;
+        if (yhi - ylo < kFlatEdge) {
+            x0 = std::min({x0, p->x, q->x});
+            x1 = std::max({x1, p->x, q->x});
+            continue;
+        }
+        const double t = std::clamp((y - p->y) / (q->y - p->y), 0.0, 1.0);
+        const double x = p->x + t * (q->x - p->x);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+    }
+    return x0 <= x1;
+}
+
+double planLength2(const Vec3& p, const Vec3& q)
+{
+    return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
+}
+
+double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn& turn, double cell)
+{
+    const std::vector<Vec3> at = turnedVertices(mesh, turn);
+    if (at.empty() || !(cell > 0))
+        return 0;
+    Vec3 lo, hi;
+    boundsOf(at, lo, hi);
+    const int nx = int((hi.x - lo.x) / cell) + 1, ny = int((hi.y - lo.y) / cell) + 1;
+    const double none = std::numeric_limits<double>::infinity();
+    std::vector<double> low(size_t(nx) * size_t(ny), none);
+    const auto first = [&](double v, double o) { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); };
+    const auto last = [&](double v, double o, int n) { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); };
+    for (const Face& t : faces) {
+        const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
+        // Only faces looking down bound a column from below.
+        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (!(det < 0))
+            continue;
+        const int i0 = first(std::min({a.x, b.x, c.x}), lo.x), i1 = last(std::max({a.x, b.x, c.x}), lo.x, nx);
+        const int j0 = first(std::min({a.y, b.y, c.y}), lo.y), j1 = last(std::max({a.y, b.y, c.y}), lo.y, ny);
+        const bool shaped = -det >= kWellShaped * std::max({planLength2(a, b), planLength2(b, c), planLength2(c, a)});
+        for (int j = j0; j <= j1; ++j) {
+            const double y = lo.y + (j + 0.5) * cell;
+            int from = i0, to = i1;
+            double x0 = 0, x1 = 0;
+            if (shaped && rowExtent(a, b, c, y, x0, x1)) {
+                from = std::max(i0, first(x0, lo.x) - kRowSlack);
+                to = std::min(i1, last(x1, lo.x, nx) + kRowSlack);
+            }
+            for (int i = from; i <= to; ++i) {
+                const double x = lo.x + (i + 0.5) * cell;
+                const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+                const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                if (u < 0 || v < 0 || u + v > 1)
+                    continue;
+                double& z = low[size_t(j) * size_t(nx) + size_t(i)];
+                z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
+            }
+        }
+    }
+    double volume = 0;
+    for (double z : low)
+        if (z != none)
+            volume += z - lo.z;
+    return volume * cell * cell;
+}
+
+std::vector<Vec3> downwardHullFaces(const Mesh& hull, double maxTilt)
+{
+    const double steepest = std::cos(maxTilt * std::numbers::pi / 180);
+    std::vector<Vec3> faces;
+    for (const auto& t : hull.triangles) {
+        const Vec3 n = cross(hull.vertices[t[1]] - hull.vertices[t[0]], hull.vertices[t[2]] - hull.vertices[t[0]]);
+        const double len = std::sqrt(dot(n, n));
+        if (len > 0 && -n.z / len >= steepest)
+            faces.push_back({n.x / len, n.y / len, n.z / len});
+    }
+    std::sort(faces.begin(), faces.end(), [](const Vec3& a, const Vec3& b) {
+        return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y);   // most downward first
+    });
+    const double same = std::cos(kSameRestAngle * std::numbers::pi / 180);
+    std::vector<Vec3> kept;
+    for (const Vec3& f : faces)
+        if (std::none_of(kept.begin(), kept.end(), [&](const Vec3& k) { return dot(k, f) >= same; }))
+            kept.push_back(f);
+    return kept;
 }
 
 } // namespace
@@ -93,62 +227,12 @@ Turn turnDown(const Vec3& down)
 
 double supportVolume(const Mesh& mesh, const Turn& turn, double cell)
 {
-    const std::vector<Vec3> at = turnedVertices(mesh, turn);
-    if (at.empty() || !(cell > 0))
-        return 0;
-    Vec3 lo, hi;
-    boundsOf(at, lo, hi);
-    const int nx = int((hi.x - lo.x) / cell) + 1, ny = int((hi.y - lo.y) / cell) + 1;
-    const double none = std::numeric_limits<double>::infinity();
-    std::vector<double> low(size_t(nx) * size_t(ny), none);
-    for (const auto& t : mesh.triangles) {
-        const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
-        // Only faces looking down bound a column from below.
-        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (!(det < 0))
-            continue;
-        const auto first = [&](double v, double o) { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); };
-        const auto last = [&](double v, double o, int n) { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); };
-        const int i0 = first(std::min({a.x, b.x, c.x}), lo.x), i1 = last(std::max({a.x, b.x, c.x}), lo.x, nx);
-        const int j0 = first(std::min({a.y, b.y, c.y}), lo.y), j1 = last(std::max({a.y, b.y, c.y}), lo.y, ny);
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                const double x = lo.x + (i + 0.5) * cell, y = lo.y + (j + 0.5) * cell;
-                const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
-                const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
-                if (u < 0 || v < 0 || u + v > 1)
-                    continue;
-                double& z = low[size_t(j) * size_t(nx) + size_t(i)];
-                z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
-            }
-    }
-    double volume = 0;
-    for (double z : low)
-        if (z != none)
-            volume += z - lo.z;
-    return volume * cell * cell;
+    return supportUnder(mesh, mesh.triangles, turn, cell);
 }
 
 std::vector<Vec3> restDirections(const Mesh& mesh, double maxTilt)
 {
-    const Mesh hull = pointHull(mesh.vertices);
-    const double steepest = std::cos(maxTilt * std::numbers::pi / 180);
-    std::vector<Vec3> faces;
-    for (const auto& t : hull.triangles) {
-        const Vec3 n = cross(hull.vertices[t[1]] - hull.vertices[t[0]], hull.vertices[t[2]] - hull.vertices[t[0]]);
-        const double len = std::sqrt(dot(n, n));
-        if (len > 0 && -n.z / len >= steepest)
-            faces.push_back({n.x / len, n.y / len, n.z / len});
-    }
-    std::sort(faces.begin(), faces.end(), [](const Vec3& a, const Vec3& b) {
-        return std::tie(a.z, a.x, a.y) < std::tie(b.z, b.x, b.y);   // most downward first
-    });
-    const double same = std::cos(kSameRestAngle * std::numbers::pi / 180);
-    std::vector<Vec3> kept;
-    for (const Vec3& f : faces)
-        if (std::none_of(kept.begin(), kept.end(), [&](const Vec3& k) { return dot(k, f) >= same; }))
-            kept.push_back(f);
-    return kept;
+    return downwardHullFaces(pointHull(mesh.vertices), maxTilt);
 }
 
 RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
@@ -161,16 +245,20 @@ RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
     std::vector<RestPose> fitting;
     if (asItLies.fits)
         fitting.push_back(asItLies);
-    for (const Vec3& down : restDirections(mesh, kMaxRestTilt)) {
-        RestPose pose = poseFacing(mesh, down, split);
+    Mesh hull = pointHull(mesh.vertices);
+    const std::vector<Vec3> downs = downwardHullFaces(hull, kMaxRestTilt);
+    hull.triangles.clear();   // its corners alone stand for the extent
+    for (const Vec3& down : downs) {
+        RestPose pose = poseFacing(hull, down, split);
         if (pose.fits && pose.tilt > 0)
             fitting.push_back(pose);
     }
     if (fitting.empty())
         return asItLies;
+    const std::vector<Face> faces = facesThatMayLookDown(mesh, kMaxRestTilt);
     double least = std::numeric_limits<double>::infinity();
     for (RestPose& pose : fitting) {
-        pose.support = supportVolume(mesh, pose.turn, kSupportCell);
+        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell);
         least = std::min(least, pose.support);
     }
     // The list runs from the least tilted: the first within the tie wins.

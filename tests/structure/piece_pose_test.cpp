@@ -53,7 +53,65 @@ bool sameTurn(const Turn& a, const Turn& b)
     return true;
 }
 
+// The support by its plain definition: every cell centre inside a face's
+// bounds tested against the face.
+double supportEveryCell(const Mesh& mesh, const Turn& turn, double cell)
+{
+    std::vector<Vec3> at;
+    Vec3 lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+    for (const Vec3& p : mesh.vertices) {
+        at.push_back(turned(turn, p));
+        lo = {std::min(lo.x, at.back().x), std::min(lo.y, at.back().y), std::min(lo.z, at.back().z)};
+        hi = {std::max(hi.x, at.back().x), std::max(hi.y, at.back().y), std::max(hi.z, at.back().z)};
+    }
+    const int nx = int((hi.x - lo.x) / cell) + 1, ny = int((hi.y - lo.y) / cell) + 1;
+    std::vector<double> low(size_t(nx) * size_t(ny), std::numeric_limits<double>::infinity());
+    for (const auto& t : mesh.triangles) {
+        const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
+        const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (!(det < 0))
+            continue;
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const double x = lo.x + (i + 0.5) * cell, y = lo.y + (j + 0.5) * cell;
+                const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+                const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+                if (u >= 0 && v >= 0 && u + v <= 1) {
+                    double& z = low[size_t(j) * size_t(nx) + size_t(i)];
+                    z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
+                }
+            }
+    }
+    double volume = 0;
+    for (double z : low)
+        if (std::isfinite(z))
+            volume += z - lo.z;
+    return volume * cell * cell;
+}
+
 } // namespace
+
+TEST(RestPose, SupportOfLongThinFacesAsEveryCellSeesIt)
+{
+    // A curved bottom sampled finely across and coarsely along, as a rail
+    // is: its hull has long slivers at every slant.
+    std::vector<Vec3> points;
+    for (int i = 0; i <= 12; ++i)
+        for (int k = 0; k <= 16; ++k) {
+            const double x = i * 17.3, y = 40 * std::sin(k * std::numbers::pi / 32);
+            points.push_back({x, y, 25 - 25 * std::cos(k * std::numbers::pi / 32) + 0.002 * x * x});
+            points.push_back({x + 3.1, -y * 0.7, 30 + 0.01 * x});
+        }
+    const Mesh bottom = pointHull(points);
+    ASSERT_GT(bottom.triangles.size(), 100u);
+    const std::vector<Vec3> downs = {{0, 0, -1}, {0.2, 0, -1}, {0.05, -0.3, -1}, {-0.31, 0.11, -1}, {0.001, 0, -1}};
+    for (Vec3 d : downs) {
+        const double n = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const Turn t = turnDown({d.x / n, d.y / n, d.z / n});
+        for (double cell : {1.0, 0.37})
+            EXPECT_EQ(supportVolume(bottom, t, cell), supportEveryCell(bottom, t, cell)) << d.x << " " << d.y;
+    }
+}
 
 TEST(RestPose, TurnDownPointsTheDirectionDownAndTurnsBack)
 {
