@@ -243,19 +243,12 @@ void cutRailShares(SharedSolids& shared, const std::vector<Piece>& pieces, unsig
 
 namespace {
 
-// The rail's share, the walls and the flanges as separate solids united by
-// booleans, then the cavities and holes cut: the way for every piece whose
-// rail is not the band, and for any piece the single lift does not close.
-PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, const SharedSolids& shared,
-                             const std::vector<Solid>& cavities, PieceHoles holes, const PieceOptions& options,
-                             const std::function<unsigned()>& spare, StageClock& clock)
+// The piece's share of the rail as solids; as a loose mesh in `out` when
+// the rail cannot be clipped as a solid.
+std::vector<Solid> railParts(const Piece& piece, const SharedSolids& shared, const PieceOptions& options,
+                             PieceShells& out)
 {
     const Box2& ext = piece.extRect;
-    // The perimeter only matters where the piece's cells lie.
-    const Box2& rect = piece.rect;
-    const std::optional<Paths64> fine =
-        rectClip(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
-    PieceShells out;
     std::vector<Solid> parts;
     const auto share = options.railShares ? shared.railShares.find(piece.name) : shared.railShares.end();
     if (share != shared.railShares.end() && share->second.ok) {
@@ -271,6 +264,15 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
                 out.loose.push_back(std::move(m));
         }
     }
+    return parts;
+}
+
+// The piece's walls and flanges extruded; the meshes that never closed and
+// the piece's part of the loose rail go to `out` as loose meshes.
+PieceMaterial extrudedMaterial(const Piece& piece, const Structure& structure, const SharedSolids& shared,
+                               const std::optional<Paths64>& fine, const PieceOptions& options,
+                               const std::function<unsigned()>& spare, StageClock& clock, PieceShells& out)
+{
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, fine, options.oneExtrusion, nullptr,
                                                   spare);
@@ -279,34 +281,109 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
     for (Mesh& m : material.loose)
         out.loose.push_back(std::move(m));
     if (!shared.looseRail.triangles.empty()) {
+        const Box2& ext = piece.extRect;
         Mesh m = clipMeshToBox(shared.looseRail, ext.x0, ext.y0, ext.x1, ext.y1);
         if (!m.triangles.empty())
             out.loose.push_back(std::move(m));
     }
-    clock.lap(&PieceTimes::extrude);
+    return material;
+}
 
-    std::vector<Solid> cutters = cavities;
+// What comes out of a piece: `all` from the joined piece, `early` (the
+// holes clear of the rail, when they are cut first) from the walls alone.
+struct PieceCutters {
+    std::vector<Solid> all;
     std::vector<Solid> early;
-    if (options.holesBeforeRail)
-        early = std::move(holes.clearOfRail);
-    else
-        cutters.insert(cutters.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
-    cutters.insert(cutters.end(), holes.nearRail.begin(), holes.nearRail.end());
-    const size_t railParts = parts.size();
-    clock.lap(&PieceTimes::cut);
+};
 
-    // The holes clear of the rail come out of the walls alone, a far smaller
-    // solid than walls and rail together.
+PieceCutters pieceCutters(const std::vector<Solid>& cavities, PieceHoles holes, const PieceOptions& options)
+{
+    PieceCutters c{cavities, {}};
+    if (options.holesBeforeRail)
+        c.early = std::move(holes.clearOfRail);
+    else
+        c.all.insert(c.all.end(), holes.clearOfRail.begin(), holes.clearOfRail.end());
+    c.all.insert(c.all.end(), holes.nearRail.begin(), holes.nearRail.end());
+    return c;
+}
+
+// The material's solids united into one body, with the early holes cut
+// from it when they can be: the holes clear of the rail come out of the
+// walls alone, a far smaller solid than walls and rail together. Those not
+// cut join the others; returns whether they were cut.
+bool uniteAndCutEarly(PieceMaterial& material, PieceCutters& cutters, StageClock& clock)
+{
     std::optional<Solid> body = uniteAllSolids(material.solids);
     clock.lap(&PieceTimes::join);
+    const std::vector<Solid>& early = cutters.early;
     const bool earlyCut = body && !isEmpty(*body) && !early.empty() && subtractCutters(*body, early, false);
     if (!earlyCut)
-        cutters.insert(cutters.end(), early.begin(), early.end());
+        cutters.all.insert(cutters.all.end(), early.begin(), early.end());
     if (body) {
         material.solids.clear();
         if (!isEmpty(*body))
             material.solids.push_back(std::move(*body));
     }
+    return earlyCut;
+}
+
+// The single extrusion can stay closed and yet fold onto itself where a
+// flange meets a wall within a micrometre or two, and so can flange slivers
+// that thin on their own: the booleans then refuse them. Walls and flanges
+// as separate solids, the flanges opened more each time, joined with the
+// first `railCount` parts (the rail's) and cut; the first that works goes
+// to `joined`. False when none does.
+bool joinedApart(const Piece& piece, const Structure& structure, const SharedSolids& shared,
+                 const std::optional<Paths64>& fine, const std::vector<Solid>& parts, size_t railCount,
+                 const std::vector<Solid>& cutters, std::optional<Solid>& joined)
+{
+    // Only the flanges change from one try to the next.
+    const PieceMaterial walls =
+        extrudePieceMaterial(piece.solid, {}, structure.flangeHeight, shared.bottom, shared.top, fine, false);
+    for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
+        if (!walls.loose.empty())
+            break;
+        const Paths64 flanges = sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
+        const PieceMaterial apart =
+            extrudePieceMaterial({}, flanges, structure.flangeHeight, shared.bottom, shared.top, fine, false);
+        if (!apart.loose.empty())
+            continue;
+        std::vector<Solid> both = walls.solids;
+        both.insert(both.end(), apart.solids.begin(), apart.solids.end());
+        std::optional<Solid> body = uniteAllSolids(both);
+        if (!body)
+            continue;
+        std::vector<Solid> tryParts(parts.begin(), parts.begin() + ptrdiff_t(railCount));
+        if (!isEmpty(*body))
+            tryParts.push_back(std::move(*body));
+        if (auto j = uniteAllSolids(tryParts); cutWhole(j, cutters)) {
+            joined = std::move(j);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The rail's share, the walls and the flanges as separate solids united by
+// booleans, then the cavities and holes cut: the way for every piece whose
+// rail is not the band, and for any piece the single lift does not close.
+PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, const SharedSolids& shared,
+                             const std::vector<Solid>& cavities, PieceHoles holes, const PieceOptions& options,
+                             const std::function<unsigned()>& spare, StageClock& clock)
+{
+    // The perimeter only matters where the piece's cells lie.
+    const Box2& rect = piece.rect;
+    const std::optional<Paths64> fine =
+        rectClip(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
+    PieceShells out;
+    std::vector<Solid> parts = railParts(piece, shared, options, out);
+    PieceMaterial material = extrudedMaterial(piece, structure, shared, fine, options, spare, clock, out);
+    clock.lap(&PieceTimes::extrude);
+
+    PieceCutters cutters = pieceCutters(cavities, std::move(holes), options);
+    const size_t railCount = parts.size();
+    clock.lap(&PieceTimes::cut);
+    const bool earlyCut = uniteAndCutEarly(material, cutters, clock);
     for (Solid& s : material.solids)
         parts.push_back(std::move(s));
     clock.lap(&PieceTimes::cut);
@@ -315,51 +392,21 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
     // on its own and kept as a separate shell, counted as not joined.
     std::optional<Solid> joined = uniteAllSolids(parts);
     clock.lap(&PieceTimes::join);
-    bool whole = cutWhole(joined, cutters);
+    bool whole = cutWhole(joined, cutters.all);
     if (!whole && material.single && options.oneExtrusion) {
-        // The single extrusion can stay closed and yet fold onto itself
-        // where a flange meets a wall within a micrometre or two, and so can
-        // flange slivers that thin on their own: the booleans then refuse
-        // them. Walls and flanges as separate solids, the flanges opened
-        // more each time, are tried before the parts are kept apart.
         // The rebuilt walls have not lost the early holes.
-        std::vector<Solid> tryCutters = cutters;
+        std::vector<Solid> tryCutters = cutters.all;
         if (earlyCut)
-            tryCutters.insert(tryCutters.end(), early.begin(), early.end());
-        // Only the flanges change from one try to the next.
-        const PieceMaterial walls =
-            extrudePieceMaterial(piece.solid, {}, structure.flangeHeight, shared.bottom, shared.top, fine, false);
-        for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
-            if (!walls.loose.empty())
-                break;
-            const Paths64 flanges =
-                sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
-            const PieceMaterial apart =
-                extrudePieceMaterial({}, flanges, structure.flangeHeight, shared.bottom, shared.top, fine, false);
-            if (!apart.loose.empty())
-                continue;
-            std::vector<Solid> both = walls.solids;
-            both.insert(both.end(), apart.solids.begin(), apart.solids.end());
-            std::optional<Solid> body2 = uniteAllSolids(both);
-            if (!body2)
-                continue;
-            std::vector<Solid> tryParts(parts.begin(), parts.begin() + ptrdiff_t(railParts));
-            if (!isEmpty(*body2))
-                tryParts.push_back(std::move(*body2));
-            if (auto j = uniteAllSolids(tryParts); cutWhole(j, tryCutters)) {
-                joined = std::move(j);
-                whole = true;
-                break;
-            }
-        }
+            tryCutters.insert(tryCutters.end(), cutters.early.begin(), cutters.early.end());
+        whole = joinedApart(piece, structure, shared, fine, parts, railCount, tryCutters, joined);
         clock.lap(&PieceTimes::join);
     }
     if (whole) {
         out.shells.push_back(std::move(*joined));
     } else {
         for (Solid part : parts) {
-            if (!cutters.empty())
-                out.cutOk = subtractCutters(part, cutters, true) && out.cutOk;
+            if (!cutters.all.empty())
+                out.cutOk = subtractCutters(part, cutters.all, true) && out.cutOk;
             out.shells.push_back(std::move(part));
         }
     }
