@@ -146,86 +146,115 @@ void stationProfile(const Board& board, double length, int count,
     }
 }
 
-Board loadBoard(const std::string& path, const LoadOptions& options)
+namespace {
+
+std::string badCoordsMessage(const std::string& path)
 {
-    const bool design = isDesignFile(path);
-    S3dxInfo info;
+    return "El archivo tiene coordenadas no válidas (NaN o infinito): " + path;
+}
+
+// The triangles of the file, read as its kind says; throws when it has none.
+std::vector<Tri> readBoardFile(const std::string& path, bool design, S3dxInfo& info)
+{
     std::vector<Tri> read = design ? importS3dx(path, info) : readStl(path);
     if (read.empty())
         throw std::runtime_error("El archivo no tiene geometría: " + path);
+    return read;
+}
 
-    const std::string badCoords =
-        "El archivo tiene coordenadas no válidas (NaN o infinito): " + path;
+// How the file's axes become the board's: `axis[k]` is the file's axis
+// for the board's axis k, y negated when that alone keeps it a rotation.
+struct BoardAxes {
+    std::array<int, 3> axis = {0, 1, 2};
+    double ySign = 1;
+    double length = 0;   // the file's extent along the board's x
+};
+
+// Throws on a corner that is not a finite point.
+BoardAxes boardAxes(const std::vector<Tri>& read, bool design, const std::string& path)
+{
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (const Tri& t : read)
         for (const Vec3* v : {&t.a, &t.b, &t.c}) {
             if (!finite(*v))
-                throw std::runtime_error(badCoords);
+                throw std::runtime_error(badCoordsMessage(path));
             for (int k = 0; k < 3; ++k) {
                 lo[k] = std::min(lo[k], coord(*v, k));
                 hi[k] = std::max(hi[k], coord(*v, k));
             }
         }
-
+    BoardAxes a;
     // Longest axis first; stable, so equal extents keep the order x, y, z.
-    std::array<int, 3> axis = {0, 1, 2};
     if (!design)
-        std::stable_sort(axis.begin(), axis.end(),
-                         [&](int a, int b) { return hi[a] - lo[a] > hi[b] - lo[b]; });
+        std::stable_sort(a.axis.begin(), a.axis.end(), [&](int i, int j) { return hi[i] - lo[i] > hi[j] - lo[j]; });
     // An odd permutation alone would mirror the board and turn every
     // triangle inside out; negating y keeps the change of axes a rotation.
-    int inversions = (axis[0] > axis[1]) + (axis[0] > axis[2]) + (axis[1] > axis[2]);
-    const double ySign = (inversions % 2) ? -1 : 1;
+    int inversions = (a.axis[0] > a.axis[1]) + (a.axis[0] > a.axis[2]) + (a.axis[1] > a.axis[2]);
+    a.ySign = (inversions % 2) ? -1 : 1;
+    a.length = hi[a.axis[0]] - lo[a.axis[0]];
+    return a;
+}
 
-    Board b;
-    double scale = 1;
-    if (design) {
-        b.units = "cm (Shape3d)";
-        b.description = "Shape3d '" + info.name + "': " + std::to_string(info.sections) +
-                        " cortes, " + std::to_string(info.curveDefs) + " curvas guía";
-        b.fileVolume = info.volume;
-        b.fileFins = info.boxes;
-        b.surface = info.surface;
-    } else {
-        scale = unitScale(options, hi[axis[0]] - lo[axis[0]], b.units);
-    }
+// What a design file says of itself beyond its triangles.
+void describeDesign(Board& b, const S3dxInfo& info)
+{
+    b.units = "cm (Shape3d)";
+    b.description = "Shape3d '" + info.name + "': " + std::to_string(info.sections) + " cortes, " +
+                    std::to_string(info.curveDefs) + " curvas guía";
+    b.fileVolume = info.volume;
+    b.fileFins = info.boxes;
+    b.surface = info.surface;
+}
 
-    // In place: a million triangles are not copied into a second array.
+// The triangles turned onto the board's axes and scaled to millimetres, in
+// place: a million triangles are not copied into a second array.
+void placeTriangles(std::vector<Tri>& read, const BoardAxes& a, double scale, const std::string& path)
+{
     auto place = [&](const Vec3& v) {
-        return Vec3{coord(v, axis[0]) * scale, ySign * coord(v, axis[1]) * scale,
-                    coord(v, axis[2]) * scale};
+        return Vec3{coord(v, a.axis[0]) * scale, a.ySign * coord(v, a.axis[1]) * scale,
+                    coord(v, a.axis[2]) * scale};
     };
     for (Tri& t : read) {
         t = {place(t.a), place(t.b), place(t.c)};
         if (!finite(t.a) || !finite(t.b) || !finite(t.c))
-            throw std::runtime_error(badCoords);
+            throw std::runtime_error(badCoordsMessage(path));
     }
-    b.triangles = std::move(read);
+}
 
-    Vec3 shift = normalizeBoard(b);
+// The design's surface and fin boxes follow the board's shift; a design
+// turned by the options loses them.
+void shiftDesign(Board& b, const Vec3& shift, bool turned)
+{
     if (b.surface) {
         SurfaceFn f = std::move(b.surface);
-        b.surface = [f, shift](double x, double y, bool top) {
-            return f(x - shift.x, y - shift.y, top) + shift.z;
-        };
+        b.surface = [f, shift](double x, double y, bool top) { return f(x - shift.x, y - shift.y, top) + shift.z; };
     }
     for (FinBox& fin : b.fileFins) {
         fin.x += shift.x;
         fin.y += shift.y;
     }
-    if (design && (options.flip_up || options.flip_nose)) {
+    if (turned) {
         b.surface = nullptr;
         b.fileFins.clear();
     }
+}
 
+// The placed board's length; throws when it has none or no finite one.
+double boardLength(Board& b, const std::string& path)
+{
     double L = 0;
     forCorners(b, [&](Vec3& v) { L = std::max(L, v.x); });
     if (!(L > 0))
-        throw std::runtime_error(
-            "La geometría del archivo no tiene extensión (todos sus puntos coinciden): " + path);
+        throw std::runtime_error("La geometría del archivo no tiene extensión (todos sus puntos coinciden): " + path);
     if (!std::isfinite(L))
-        throw std::runtime_error(badCoords);
+        throw std::runtime_error(badCoordsMessage(path));
+    return L;
+}
 
+// Turns the board over when its deck is down, unless asked to flip it;
+// an STL board's deck is down when its middle sits above its ends.
+void turnDeckUp(Board& b, double L, bool design, bool flipUp)
+{
     std::vector<double> lowest, highest;
     stationProfile(b, L, kStations, lowest, highest);
     double first, last;
@@ -234,24 +263,55 @@ Board loadBoard(const std::string& path, const LoadOptions& options)
         middles[s] = (lowest[s] + highest[s]) / 2;
     endStations(lowest, highest, middles, first, last);
     bool deckDown = !design && middleHeight(lowest, highest) > (first + last) / 2;
-    if (deckDown != options.flip_up) {
+    if (deckDown != flipUp) {
         forCorners(b, [](Vec3& v) {
             v.y = -v.y;
             v.z = -v.z;
         });
         normalizeBoard(b);
     }
+}
 
+// Turns the board end for end when its nose is at x = 0, unless asked to
+// flip it; an STL board's nose is the end whose lowest point is higher.
+void turnNoseForward(Board& b, double L, bool design, bool flipNose)
+{
+    std::vector<double> lowest, highest;
     stationProfile(b, L, kStations, lowest, highest);
+    double first, last;
     endStations(lowest, highest, lowest, first, last);
     bool noseAtZero = !design && first > last;
-    if (noseAtZero != options.flip_nose) {
+    if (noseAtZero != flipNose) {
         forCorners(b, [](Vec3& v) {
             v.x = -v.x;
             v.y = -v.y;
         });
         normalizeBoard(b);
     }
+}
+
+} // namespace
+
+Board loadBoard(const std::string& path, const LoadOptions& options)
+{
+    const bool design = isDesignFile(path);
+    S3dxInfo info;
+    std::vector<Tri> read = readBoardFile(path, design, info);
+    const BoardAxes axes = boardAxes(read, design, path);
+    Board b;
+    double scale = 1;
+    if (design)
+        describeDesign(b, info);
+    else
+        scale = unitScale(options, axes.length, b.units);
+    placeTriangles(read, axes, scale, path);
+    b.triangles = std::move(read);
+
+    const Vec3 shift = normalizeBoard(b);
+    shiftDesign(b, shift, design && (options.flip_up || options.flip_nose));
+    const double L = boardLength(b, path);
+    turnDeckUp(b, L, design, options.flip_up);
+    turnNoseForward(b, L, design, options.flip_nose);
 
     b.length = L;
     double w = 0, thickness = 0;
