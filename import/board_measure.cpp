@@ -126,6 +126,120 @@ void buildBins(Board& b, double cell)
     }
 }
 
+// The grid points of one bin, [i0, i1) x [j0, j1), with the lowest and
+// highest heights the casts found at each and how many triangles they hit.
+struct BinCasts {
+    int i0, i1, j0, j1;
+    std::vector<double> zmin, zmax;
+    std::vector<int> hits;
+};
+
+void startBin(BinCasts& c, int i0, int i1, int j0, int j1)
+{
+    c.i0 = i0;
+    c.i1 = i1;
+    c.j0 = j0;
+    c.j1 = j1;
+    const size_t count = size_t(i1 - i0) * size_t(j1 - j0);
+    c.zmin.assign(count, 1e300);
+    c.zmax.assign(count, -1e300);
+    c.hits.assign(count, 0);
+}
+
+// Casts the bin's grid points near triangle t onto it, with rayCast's arithmetic.
+inline void castTriangle(const Board& b, const Tri& t, BinCasts& c)
+{
+    const Vec3 &a = t.a, &p = t.b, &e = t.c;
+    const double ey = e.y - a.y, ex = e.x - a.x, fx = p.x - a.x, fy = p.y - a.y;
+    const double d = ey * fx - ex * fy;
+    if (std::fabs(d) < 1e-12)
+        return;
+    // A weight whose numerator lies clearly on the other side of 0
+    // than d is below -1e-9 after the division too: skip the division.
+    const double clear = 2e-9 * std::fabs(d);
+    // Only the points near the triangle's bounds can pass: the
+    // weights' tolerance reaches a billionth of its size past them.
+    const double x0 = std::min({a.x, p.x, e.x}), x1 = std::max({a.x, p.x, e.x});
+    const double y0 = std::min({a.y, p.y, e.y}), y1 = std::max({a.y, p.y, e.y});
+    const double margin = 1e-6 + 1e-8 * std::max(x1 - x0, y1 - y0);
+    const int ia = std::max(c.i0, int(std::floor((x0 - margin - b.gridX0) / b.gridCell)));
+    const int ib = std::min(c.i1, int(std::floor((x1 + margin - b.gridX0) / b.gridCell)) + 1);
+    const int ja = std::max(c.j0, int(std::floor((y0 - margin - b.gridY0) / b.gridCell)));
+    const int jb = std::min(c.j1, int(std::floor((y1 + margin - b.gridY0) / b.gridCell)) + 1);
+    const int ni = c.i1 - c.i0;
+    for (int j = ja; j < jb; ++j) {
+        const double y = b.gridY0 + j * b.gridCell;
+        const double ry = (y - a.y) * ex, sy = (y - a.y) * fx;
+        for (int i = ia, q = (j - c.j0) * ni + (ia - c.i0); i < ib; ++i, ++q) {
+            const double x = b.gridX0 + i * b.gridCell;
+            const double nu = (x - a.x) * ey - ry;
+            const double nv = sy - (x - a.x) * fy;
+            if ((nu * d < 0 && std::fabs(nu) > clear) || (nv * d < 0 && std::fabs(nv) > clear))
+                continue;
+            const double u = nu / d;
+            const double v = nv / d;
+            const double w = 1 - u - v;
+            if (w >= -1e-9 && u >= -1e-9 && v >= -1e-9) {
+                const double z = w * a.z + u * p.z + v * e.z;
+                c.zmin[size_t(q)] = std::min(c.zmin[size_t(q)], z);
+                c.zmax[size_t(q)] = std::max(c.zmax[size_t(q)], z);
+                ++c.hits[size_t(q)];
+            }
+        }
+    }
+}
+
+// Writes the heights of the bin's points that the casts hit, the design's
+// own surface where it has one; true when a point hit the mesh without
+// thickness (a hole in it).
+bool storeBin(Board& b, const BinCasts& c)
+{
+    bool holes = false;
+    for (int j = c.j0, q = 0; j < c.j1; ++j)
+        for (int i = c.i0; i < c.i1; ++i, ++q) {
+            if (c.hits[size_t(q)] == 0)
+                continue;
+            if (c.zmax[size_t(q)] - c.zmin[size_t(q)] < 0.01) {
+                holes = true;
+                continue;
+            }
+            const size_t at = size_t(j) * b.gridNx + i;
+            if (b.surface) {
+                const double x = b.gridX0 + i * b.gridCell, y = b.gridY0 + j * b.gridCell;
+                b.bottom[at] = float(b.surface(x, y, false));
+                b.top[at] = float(b.surface(x, y, true));
+            } else {
+                b.bottom[at] = float(c.zmin[size_t(q)]);
+                b.top[at] = float(c.zmax[size_t(q)]);
+            }
+            b.mask[at] = 1;
+        }
+    return holes;
+}
+
+// The heights of the grid points of bin row J; true when one hit a hole.
+bool castBinRow(Board& b, const std::vector<int>& cols, const std::vector<int>& rows, int J)
+{
+    const int j0 = rows[size_t(J)], j1 = std::max(j0, rows[size_t(J) + 1]);
+    if (j0 >= j1)
+        return false;
+    BinCasts casts;
+    bool holes = false;
+    for (int I = 0; I < b.binNx; ++I) {
+        const int i0 = cols[size_t(I)], i1 = std::max(i0, cols[size_t(I) + 1]);
+        if (i0 >= i1)
+            continue;
+        const std::vector<uint32_t>& list = b.bins[size_t(J) * b.binNx + I];
+        if (list.empty())
+            continue;
+        startBin(casts, i0, i1, j0, j1);
+        for (uint32_t k : list)
+            castTriangle(b, b.triangles[k], casts);
+        holes = storeBin(b, casts) || holes;
+    }
+    return holes;
+}
+
 // The same ray casts as rayCast at every grid point, bin by bin: each
 // triangle is loaded once for all the points of its bin, and the arithmetic
 // is rayCast's own, so the heights are identical.
@@ -140,87 +254,8 @@ void castHeights(Board& b, int threads)
     const std::vector<int> rows =
         pointsPerBin(b.gridY0, b.gridCell, b.gridNy, b.binY0, b.binCell, b.binNy);
     std::atomic<bool> holes{false};
-
     parallelFor(size_t(b.binNy), unsigned(std::max(threads, 0)), [&](size_t row) {
-        const int J = int(row);
-        const int j0 = rows[size_t(J)], j1 = std::max(j0, rows[size_t(J) + 1]);
-        if (j0 >= j1)
-            return;
-        std::vector<double> zmin, zmax;
-        std::vector<int> hits;
-        bool binHoles = false;
-        for (int I = 0; I < b.binNx; ++I) {
-            const int i0 = cols[size_t(I)], i1 = std::max(i0, cols[size_t(I) + 1]);
-            if (i0 >= i1)
-                continue;
-            const std::vector<uint32_t>& list = b.bins[size_t(J) * b.binNx + I];
-            if (list.empty())
-                continue;
-            const int ni = i1 - i0, count = ni * (j1 - j0);
-            zmin.assign(size_t(count), 1e300);
-            zmax.assign(size_t(count), -1e300);
-            hits.assign(size_t(count), 0);
-            for (uint32_t k : list) {
-                const Tri& t = b.triangles[k];
-                const Vec3 &a = t.a, &p = t.b, &c = t.c;
-                const double ey = c.y - a.y, ex = c.x - a.x, fx = p.x - a.x, fy = p.y - a.y;
-                const double d = ey * fx - ex * fy;
-                if (std::fabs(d) < 1e-12)
-                    continue;
-                // A weight whose numerator lies clearly on the other side of 0
-                // than d is below -1e-9 after the division too: skip the division.
-                const double clear = 2e-9 * std::fabs(d);
-                // Only the points near the triangle's bounds can pass: the
-                // weights' tolerance reaches a billionth of its size past them.
-                const double x0 = std::min({a.x, p.x, c.x}), x1 = std::max({a.x, p.x, c.x});
-                const double y0 = std::min({a.y, p.y, c.y}), y1 = std::max({a.y, p.y, c.y});
-                const double margin = 1e-6 + 1e-8 * std::max(x1 - x0, y1 - y0);
-                const int ia = std::max(i0, int(std::floor((x0 - margin - b.gridX0) / b.gridCell)));
-                const int ib = std::min(i1, int(std::floor((x1 + margin - b.gridX0) / b.gridCell)) + 1);
-                const int ja = std::max(j0, int(std::floor((y0 - margin - b.gridY0) / b.gridCell)));
-                const int jb = std::min(j1, int(std::floor((y1 + margin - b.gridY0) / b.gridCell)) + 1);
-                for (int j = ja; j < jb; ++j) {
-                    const double y = b.gridY0 + j * b.gridCell;
-                    const double ry = (y - a.y) * ex, sy = (y - a.y) * fx;
-                    for (int i = ia, q = (j - j0) * ni + (ia - i0); i < ib; ++i, ++q) {
-                        const double x = b.gridX0 + i * b.gridCell;
-                        const double nu = (x - a.x) * ey - ry;
-                        const double nv = sy - (x - a.x) * fy;
-                        if ((nu * d < 0 && std::fabs(nu) > clear) || (nv * d < 0 && std::fabs(nv) > clear))
-                            continue;
-                        const double u = nu / d;
-                        const double v = nv / d;
-                        const double w = 1 - u - v;
-                        if (w >= -1e-9 && u >= -1e-9 && v >= -1e-9) {
-                            const double z = w * a.z + u * p.z + v * c.z;
-                            zmin[size_t(q)] = std::min(zmin[size_t(q)], z);
-                            zmax[size_t(q)] = std::max(zmax[size_t(q)], z);
-                            ++hits[size_t(q)];
-                        }
-                    }
-                }
-            }
-            for (int j = j0, q = 0; j < j1; ++j)
-                for (int i = i0; i < i1; ++i, ++q) {
-                    if (hits[size_t(q)] == 0)
-                        continue;
-                    if (zmax[size_t(q)] - zmin[size_t(q)] < 0.01) {
-                        binHoles = true;
-                        continue;
-                    }
-                    const size_t at = size_t(j) * b.gridNx + i;
-                    if (b.surface) {
-                        const double x = b.gridX0 + i * b.gridCell, y = b.gridY0 + j * b.gridCell;
-                        b.bottom[at] = float(b.surface(x, y, false));
-                        b.top[at] = float(b.surface(x, y, true));
-                    } else {
-                        b.bottom[at] = float(zmin[size_t(q)]);
-                        b.top[at] = float(zmax[size_t(q)]);
-                    }
-                    b.mask[at] = 1;
-                }
-        }
-        if (binHoles)
+        if (castBinRow(b, cols, rows, int(row)))
             holes = true;
     });
     b.meshHasHoles = holes;

@@ -109,14 +109,13 @@ Paths64 smoothPaths(const Paths64& paths, int passes)
     return out;
 }
 
-Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
-                    double extra, double inset)
-{
-    const double need = skinTop + skinBottom + extra;
-    const int nx = board.gridNx, ny = board.gridNy;
-    if (nx < 2 || ny < 2 || board.mask.size() < size_t(nx) * size_t(ny))
-        return {};
+namespace {
 
+// Thickness to spare over `need` at every grid point, kMissProbe off the
+// board and along the grid's border, so that every contour closes.
+std::vector<float> spareThickness(const Board& board, double skinTop, double skinBottom, double extra)
+{
+    const int nx = board.gridNx, ny = board.gridNy;
     std::vector<float> field(size_t(nx) * ny, float(kMissProbe));
     for (size_t p = 0; p < field.size(); ++p)
         if (board.mask[p])
@@ -125,73 +124,100 @@ Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
         field[i] = field[size_t(ny - 1) * nx + i] = float(kMissProbe);
     for (int j = 0; j < ny; ++j)
         field[size_t(j) * nx] = field[size_t(j) * nx + nx - 1] = float(kMissProbe);
+    return field;
+}
 
-    Paths64 paths = smoothPaths(
-        contourGrid(field, nx, ny, board.gridX0, board.gridY0, board.gridCell), 10);
+// The board's thickness over `need` at (x, y), from its surface or a ray.
+double probeThickness(const Board& board, double need, double x, double y)
+{
+    if (board.surface)
+        return board.surface(x, y, true) - board.surface(x, y, false) - need;
+    double zmin, zmax;
+    if (rayCast(board, x, y, zmin, zmax) == 2)
+        return zmax - zmin - need;
+    return kMissProbe;
+}
 
-    auto probe = [&](double x, double y) {
-        if (board.surface)
-            return board.surface(x, y, true) - board.surface(x, y, false) - need;
-        double zmin, zmax;
-        if (rayCast(board, x, y, zmin, zmax) == 2)
-            return zmax - zmin - need;
-        return kMissProbe;
-    };
-
-    for (Path64& path : paths) {
-        const size_t n = path.size();
-        if (n < 3)
-            continue;
-        const Path64 smoothed = path;
-        std::vector<uint8_t> marked(n, 0);
-        // Every vertex is placed on its own: the probes run on all cores.
-        parallelFor(n, 0, [&](size_t k) {
-            const Point64& prev = smoothed[(k + n - 1) % n];
-            const Point64& next = smoothed[(k + 1) % n];
-            double dx = double(next.X - prev.X) / 1000, dy = double(next.Y - prev.Y) / 1000;
-            double len = std::hypot(dx, dy);
-            if (len == 0)
-                return;
-            Pt nrm{-dy / len, dx / len};
-            Pt p{double(smoothed[k].X) / 1000, double(smoothed[k].Y) / 1000};
-            Pt plus{p.x + kProbeStep * nrm.x, p.y + kProbeStep * nrm.y};
-            Pt minus{p.x - kProbeStep * nrm.x, p.y - kProbeStep * nrm.y};
-            double g = probe(plus.x, plus.y), h = probe(minus.x, minus.y);
-            if (!(std::max(g, h) > 0 && std::min(g, h) < 0))
-                return;
-            Pt pos = g > h ? plus : minus;
-            Pt neg = g > h ? minus : plus;
-            for (int it = 0; it < kBisections; ++it) {
-                Pt mid{(pos.x + neg.x) / 2, (pos.y + neg.y) / 2};
-                if (probe(mid.x, mid.y) > 0)
-                    pos = mid;
-                else
-                    neg = mid;
-            }
-            path[k] = Point64(std::llrint((pos.x + neg.x) / 2 * 1000),
-                              std::llrint((pos.y + neg.y) / 2 * 1000));
-            marked[k] = 1;
-        });
-        // Vertices the probes could not place sit between placed ones: take their midpoint.
-        const Path64 refined = path;
-        for (size_t k = 0; k < n; ++k) {
-            if (marked[k])
-                continue;
-            long back = -1, fwd = -1;
-            for (int s = 1; s <= kFillReach && back < 0; ++s) {
-                size_t q = (k + n * kFillReach - s) % n;
-                if (marked[q]) back = long(q);
-            }
-            for (int s = 1; s <= kFillReach && fwd < 0; ++s) {
-                size_t q = (k + s) % n;
-                if (marked[q]) fwd = long(q);
-            }
-            if (back >= 0 && fwd >= 0)
-                path[k] = Point64((refined[back].X + refined[fwd].X) / 2,
-                                  (refined[back].Y + refined[fwd].Y) / 2);
-        }
+// Vertex k of `path` moved across the path onto the thickness `need`,
+// bisected between probes either side; false when both sides agree.
+bool placeOnThickness(const Board& board, double need, const Path64& path, size_t k, Point64& at)
+{
+    const size_t n = path.size();
+    const Point64& prev = path[(k + n - 1) % n];
+    const Point64& next = path[(k + 1) % n];
+    double dx = double(next.X - prev.X) / 1000, dy = double(next.Y - prev.Y) / 1000;
+    double len = std::hypot(dx, dy);
+    if (len == 0)
+        return false;
+    Pt nrm{-dy / len, dx / len};
+    Pt p{double(path[k].X) / 1000, double(path[k].Y) / 1000};
+    Pt plus{p.x + kProbeStep * nrm.x, p.y + kProbeStep * nrm.y};
+    Pt minus{p.x - kProbeStep * nrm.x, p.y - kProbeStep * nrm.y};
+    double g = probeThickness(board, need, plus.x, plus.y), h = probeThickness(board, need, minus.x, minus.y);
+    if (!(std::max(g, h) > 0 && std::min(g, h) < 0))
+        return false;
+    Pt pos = g > h ? plus : minus;
+    Pt neg = g > h ? minus : plus;
+    for (int it = 0; it < kBisections; ++it) {
+        Pt mid{(pos.x + neg.x) / 2, (pos.y + neg.y) / 2};
+        if (probeThickness(board, need, mid.x, mid.y) > 0)
+            pos = mid;
+        else
+            neg = mid;
     }
+    at = Point64(std::llrint((pos.x + neg.x) / 2 * 1000), std::llrint((pos.y + neg.y) / 2 * 1000));
+    return true;
+}
 
+// Vertices the probes could not place sit between placed ones: take their midpoint.
+void fillUnplaced(Path64& path, const std::vector<uint8_t>& placed)
+{
+    const size_t n = path.size();
+    const Path64 refined = path;
+    for (size_t k = 0; k < n; ++k) {
+        if (placed[k])
+            continue;
+        long back = -1, fwd = -1;
+        for (int s = 1; s <= kFillReach && back < 0; ++s) {
+            size_t q = (k + n * kFillReach - s) % n;
+            if (placed[q]) back = long(q);
+        }
+        for (int s = 1; s <= kFillReach && fwd < 0; ++s) {
+            size_t q = (k + s) % n;
+            if (placed[q]) fwd = long(q);
+        }
+        if (back >= 0 && fwd >= 0)
+            path[k] = Point64((refined[back].X + refined[fwd].X) / 2, (refined[back].Y + refined[fwd].Y) / 2);
+    }
+}
+
+// The grid's contour moved onto the thickness the rays measure.
+void refineContour(const Board& board, double need, Path64& path)
+{
+    const size_t n = path.size();
+    if (n < 3)
+        return;
+    const Path64 smoothed = path;
+    std::vector<uint8_t> placed(n, 0);
+    // Every vertex is placed on its own: the probes run on all cores.
+    parallelFor(n, 0, [&](size_t k) { placed[k] = placeOnThickness(board, need, smoothed, k, path[k]); });
+    fillUnplaced(path, placed);
+}
+
+} // namespace
+
+Paths64 thickRegion(const Board& board, double skinTop, double skinBottom,
+                    double extra, double inset)
+{
+    const double need = skinTop + skinBottom + extra;
+    const int nx = board.gridNx, ny = board.gridNy;
+    if (nx < 2 || ny < 2 || board.mask.size() < size_t(nx) * size_t(ny))
+        return {};
+    Paths64 paths = smoothPaths(contourGrid(spareThickness(board, skinTop, skinBottom, extra), nx, ny,
+                                            board.gridX0, board.gridY0, board.gridCell),
+                                10);
+    for (Path64& path : paths)
+        refineContour(board, need, path);
     Paths64 region = uniteEvenOdd(smoothPaths(paths, 4));
     if (inset > 0)
         region = intersectPaths(region, offsetPaths(board.outline, -inset, true));
