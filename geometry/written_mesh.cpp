@@ -291,6 +291,115 @@ bool dropVanished(Mesh& m, std::vector<uint32_t>& shell, Scratch& s)
     return anyGone && dropMarked(m, shell, gone);
 }
 
+bool isFlat(const Mesh& m, uint32_t f) { return zeroArea(faceNormal(m.vertices, m.triangles[f])); }
+
+std::vector<uint32_t> flatFaces(const Mesh& m)
+{
+    std::vector<uint32_t> flat;
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        if (isFlat(m, i))
+            flat.push_back(i);
+    return flat;
+}
+
+// Directed edge -> its one face, kNone where several faces use it.
+using EdgeOwners = std::unordered_map<uint64_t, uint32_t>;
+
+EdgeOwners edgeOwners(const Mesh& m)
+{
+    EdgeOwners owner;
+    owner.reserve(m.triangles.size() * 3);
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        for (int k = 0; k < 3; ++k) {
+            auto [it, fresh] = owner.try_emplace(edgeKey(m.triangles[i][k], m.triangles[i][(k + 1) % 3]), i);
+            if (!fresh)
+                it->second = kNone;
+        }
+    return owner;
+}
+
+uint32_t faceOf(const EdgeOwners& owner, uint32_t a, uint32_t b)
+{
+    auto it = owner.find(edgeKey(a, b));
+    return it == owner.end() ? kNone : it->second;
+}
+
+double length2(const Mesh& m, uint32_t a, uint32_t b)
+{
+    const Vec3 d = m.vertices[b] - m.vertices[a];
+    return dot(d, d);
+}
+
+// The corner where the longest edge of `f` starts.
+int longestEdge(const Mesh& m, const Face& f)
+{
+    int k = 0;
+    for (int e = 1; e < 3; ++e)
+        if (length2(m, f[e], f[(e + 1) % 3]) > length2(m, f[k], f[(k + 1) % 3]))
+            k = e;
+    return k;
+}
+
+// Flips the longest edge of each flat face that can be flipped; the others
+// stay in `flat`. Returns true when one was flipped.
+bool flipPass(Mesh& m, EdgeOwners& owner, std::vector<uint32_t>& flat)
+{
+    bool progress = false;
+    std::vector<uint32_t> waiting;
+    for (uint32_t fi : flat) {
+        if (!isFlat(m, fi))
+            continue;
+        Face& f = m.triangles[fi];
+        const int k = longestEdge(m, f);
+        const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+        const uint32_t gi = faceOf(owner, b, a);
+        if (faceOf(owner, a, b) != fi || gi == kNone || gi == fi) {
+            waiting.push_back(fi);
+            continue;
+        }
+        Face& g = m.triangles[gi];
+        const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
+        if (isFlat(m, gi) || d == c || owner.count(edgeKey(c, d)) || owner.count(edgeKey(d, c))) {
+            waiting.push_back(fi);
+            continue;
+        }
+        g = {c, d, b};
+        f = {c, a, d};
+        owner.erase(edgeKey(a, b));
+        owner.erase(edgeKey(b, a));
+        owner[edgeKey(a, d)] = fi;
+        owner[edgeKey(d, c)] = fi;
+        owner[edgeKey(b, c)] = gi;
+        owner[edgeKey(c, d)] = gi;
+        progress = true;
+    }
+    flat = std::move(waiting);
+    return progress;
+}
+
+// Collapses the shortest edge of each flat face left where it is within the
+// rounding's reach; returns true when one was.
+bool collapseFlatFaces(Mesh& m, const std::vector<uint32_t>& flat)
+{
+    bool collapsed = false;
+    std::vector<char> moved(m.vertices.size(), 0);
+    for (uint32_t fi : flat) {
+        const Face& f = m.triangles[fi];
+        if (!isFlat(m, fi) || moved[f[0]] || moved[f[1]] || moved[f[2]])
+            continue;
+        // The shortest edge is one of the two at the middle corner.
+        const int k = longestEdge(m, f);
+        const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
+        const uint32_t near = length2(m, c, a) < length2(m, c, b) ? a : b;
+        if (length2(m, c, near) <= kCollapse * kCollapse) {
+            m.vertices[c] = m.vertices[near];
+            moved[c] = moved[near] = 1;
+            collapsed = true;
+        }
+    }
+    return collapsed;
+}
+
 // A triangle whose corners became collinear: its middle corner lies on the
 // longest edge, so flipping that edge with the triangle beyond it splits the
 // latter in two and leaves the surface exactly where it was. Only a triangle
@@ -300,86 +409,14 @@ bool dropVanished(Mesh& m, std::vector<uint32_t>& shell, Scratch& s)
 // point, for the next weld to join. Returns true when it did that.
 bool mendFlatTriangles(Mesh& m)
 {
-    auto isFlat = [&](uint32_t f) { return zeroArea(faceNormal(m.vertices, m.triangles[f])); };
-    std::vector<uint32_t> flat;
-    for (uint32_t i = 0; i < m.triangles.size(); ++i)
-        if (isFlat(i))
-            flat.push_back(i);
+    std::vector<uint32_t> flat = flatFaces(m);
     if (flat.empty())
         return false;
-    // Directed edge -> its one face, kNone where several faces use it.
-    std::unordered_map<uint64_t, uint32_t> owner;
-    owner.reserve(m.triangles.size() * 3);
-    for (uint32_t i = 0; i < m.triangles.size(); ++i)
-        for (int k = 0; k < 3; ++k) {
-            auto [it, fresh] = owner.try_emplace(edgeKey(m.triangles[i][k], m.triangles[i][(k + 1) % 3]), i);
-            if (!fresh)
-                it->second = kNone;
-        }
-    auto faceOf = [&](uint32_t a, uint32_t b) {
-        auto it = owner.find(edgeKey(a, b));
-        return it == owner.end() ? kNone : it->second;
-    };
-    auto length2 = [&](uint32_t a, uint32_t b) {
-        const Vec3 d = m.vertices[b] - m.vertices[a];
-        return dot(d, d);
-    };
-    auto longestEdge = [&](const Face& f) {
-        int k = 0;
-        for (int e = 1; e < 3; ++e)
-            if (length2(f[e], f[(e + 1) % 3]) > length2(f[k], f[(k + 1) % 3]))
-                k = e;
-        return k;
-    };
-    for (int pass = 0, progress = 1; progress && pass < kMaxFlipPasses && !flat.empty(); ++pass) {
-        progress = 0;
-        std::vector<uint32_t> waiting;
-        for (uint32_t fi : flat) {
-            if (!isFlat(fi))
-                continue;
-            Face& f = m.triangles[fi];
-            const int k = longestEdge(f);
-            const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
-            const uint32_t gi = faceOf(b, a);
-            if (faceOf(a, b) != fi || gi == kNone || gi == fi) {
-                waiting.push_back(fi);
-                continue;
-            }
-            Face& g = m.triangles[gi];
-            const uint32_t d = g[0] != a && g[0] != b ? g[0] : g[1] != a && g[1] != b ? g[1] : g[2];
-            if (isFlat(gi) || d == c || owner.count(edgeKey(c, d)) || owner.count(edgeKey(d, c))) {
-                waiting.push_back(fi);
-                continue;
-            }
-            g = {c, d, b};
-            f = {c, a, d};
-            owner.erase(edgeKey(a, b));
-            owner.erase(edgeKey(b, a));
-            owner[edgeKey(a, d)] = fi;
-            owner[edgeKey(d, c)] = fi;
-            owner[edgeKey(b, c)] = gi;
-            owner[edgeKey(c, d)] = gi;
-            progress = 1;
-        }
-        flat = std::move(waiting);
-    }
-    bool collapsed = false;
-    std::vector<char> moved(m.vertices.size(), 0);
-    for (uint32_t fi : flat) {
-        const Face& f = m.triangles[fi];
-        if (!isFlat(fi) || moved[f[0]] || moved[f[1]] || moved[f[2]])
-            continue;
-        // The shortest edge is one of the two at the middle corner.
-        const int k = longestEdge(f);
-        const uint32_t a = f[k], b = f[(k + 1) % 3], c = f[(k + 2) % 3];
-        const uint32_t near = length2(c, a) < length2(c, b) ? a : b;
-        if (length2(c, near) <= kCollapse * kCollapse) {
-            m.vertices[c] = m.vertices[near];
-            moved[c] = moved[near] = 1;
-            collapsed = true;
-        }
-    }
-    return collapsed;
+    EdgeOwners owner = edgeOwners(m);
+    for (int pass = 0; pass < kMaxFlipPasses && !flat.empty(); ++pass)
+        if (!flipPass(m, owner, flat))
+            break;
+    return collapseFlatFaces(m, flat);
 }
 
 // Corners closer than the rounding's reach are one point in all but name:
@@ -431,11 +468,48 @@ struct EdgeUse {
     bool up;        // runs from the lower vertex to the higher one
 };
 
-// Around an edge used by more than two faces, each face pairs with its
-// neighbour on the side of its own solid, so that shells that only touch
-// there stay apart.
-void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const EdgeUse* uses, size_t n,
-                    std::vector<std::pair<size_t, size_t>>& pairs)
+// A shell with one face each way here was closed along this edge in memory:
+// those two pair again, however its faces lie against other shells' (a
+// sliver left inside a wall crosses the wall's faces).
+struct ShellCount {
+    uint32_t shell;
+    std::array<int, 2> faces;   // downward, upward
+};
+using ShellCounts = std::vector<ShellCount>;   // a handful of shells at most
+
+std::array<int, 2>& countOf(ShellCounts& count, uint32_t sh)
+{
+    for (ShellCount& c : count)
+        if (c.shell == sh)
+            return c.faces;
+    return count.emplace_back(ShellCount{sh, {0, 0}}).faces;
+}
+
+// Counts each shell's faces at the edge and pairs those of the shells closed along it.
+ShellCounts pairWithinShells(const std::vector<uint32_t>& shell, const EdgeUse* uses, size_t n,
+                             std::vector<std::pair<size_t, size_t>>& pairs)
+{
+    ShellCounts count;
+    for (size_t i = 0; i < n; ++i) ++countOf(count, shell[uses[i].face])[uses[i].up];
+    auto ownPair = [&](size_t i) { return countOf(count, shell[uses[i].face]) == std::array<int, 2>{1, 1}; };
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (ownPair(i) && shell[uses[i].face] == shell[uses[j].face])
+                pairs.push_back(uses[i].up ? std::pair{i, j} : std::pair{j, i});
+    return count;
+}
+
+struct Around {
+    double angle;
+    bool up;
+    size_t use;
+};
+
+// The faces not paired within their shell, by angle round the edge from the
+// first one, so that faces lying on it are not split between -pi and pi; of
+// faces lying on one another the upward one comes first.
+std::vector<Around> ringAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const EdgeUse* uses, size_t n,
+                                   ShellCounts& count)
 {
     const uint32_t lo = uint32_t(uses[0].key >> 32), hi = uint32_t(uses[0].key);
     const Vec3 p = m.vertices[lo];
@@ -445,37 +519,10 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
     Vec3 b1 = cross(e, axis);
     b1 = (1 / std::sqrt(dot(b1, b1))) * b1;
     const Vec3 b2 = cross(e, b1);
-    struct Around {
-        double angle;
-        bool up;
-        size_t use;
-    };
-    // A shell with one face each way here was closed along this edge in
-    // memory: those two pair again, however its faces lie against other
-    // shells' (a sliver left inside a wall crosses the wall's faces).
-    struct ShellCount {
-        uint32_t shell;
-        std::array<int, 2> faces;   // downward, upward
-    };
-    std::vector<ShellCount> count;   // a handful of shells at most
-    auto countOf = [&](uint32_t sh) -> std::array<int, 2>& {
-        for (ShellCount& c : count)
-            if (c.shell == sh)
-                return c.faces;
-        return count.emplace_back(ShellCount{sh, {0, 0}}).faces;
-    };
-    for (size_t i = 0; i < n; ++i) ++countOf(shell[uses[i].face])[uses[i].up];
-    auto ownPair = [&](size_t i) { return countOf(shell[uses[i].face]) == std::array<int, 2>{1, 1}; };
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j)
-            if (ownPair(i) && shell[uses[i].face] == shell[uses[j].face])
-                pairs.push_back(uses[i].up ? std::pair{i, j} : std::pair{j, i});
-    // The other faces by angle from the first one, so that faces lying on it
-    // are not split between -pi and pi.
     std::vector<Around> ring;
     double first = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (ownPair(i))
+        if (countOf(count, shell[uses[i].face]) == std::array<int, 2>{1, 1})
             continue;
         const Face& f = m.triangles[uses[i].face];
         const Vec3 r = m.vertices[f[(uses[i].k + 2) % 3]] - p;
@@ -496,10 +543,14 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
             std::swap(ring[i], ring[i + 1]);
             i = i > 0 ? i - 2 : size_t(-1);
         }
-    // Each upward face pairs with the nearest open downward one before it,
-    // as brackets do: solids side by side pair with their neighbours, one
-    // inside another pairs within itself. The walk starts where no solid is
-    // open.
+    return ring;
+}
+
+// Each upward face pairs with the nearest open downward one before it, as
+// brackets do: solids side by side pair with their neighbours, one inside
+// another pairs within itself. The walk starts where no solid is open.
+void pairAsBrackets(const std::vector<Around>& ring, std::vector<std::pair<size_t, size_t>>& pairs)
+{
     const size_t left = ring.size();
     size_t start = 0;
     for (int depth = 0, lowest = 0, i = 0; i < int(left); ++i) {
@@ -521,22 +572,28 @@ void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const Edg
     }
 }
 
-// Splits every point where faces meet that no paired edge connects (shells
-// touching along an edge or at a corner) into one vertex per fan, and pulls
-// each fan's vertex into its own solid. Returns false when nothing was split;
-// `badEdges` is then countBadEdges of the mesh.
-bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint64_t& badEdges)
+// Around an edge used by more than two faces, each face pairs with its
+// neighbour on the side of its own solid, so that shells that only touch
+// there stay apart.
+void pairAroundEdge(const Mesh& m, const std::vector<uint32_t>& shell, const EdgeUse* uses, size_t n,
+                    std::vector<std::pair<size_t, size_t>>& pairs)
+{
+    ShellCounts count = pairWithinShells(shell, uses, n, pairs);
+    pairAsBrackets(ringAroundEdge(m, shell, uses, n, count), pairs);
+}
+
+// Every use of an edge by a face, grouped by edge, then by face: counted out
+// by lower vertex in face order into `start` (where each lower vertex's uses
+// begin), then each vertex's few sorted by higher vertex. A use is its
+// higher vertex, then its corner face * 3 + k: the edge runs from corner k to
+// corner k + 1.
+std::vector<uint64_t> edgeUsesByEdge(const Mesh& m, std::vector<uint32_t>& start)
 {
     const uint32_t nf = uint32_t(m.triangles.size());
-    // Uses by edge, then by face: counted out by lower vertex in face order,
-    // then each vertex's few sorted by higher vertex.
-    std::vector<uint32_t>& start = s.count;
     start.assign(m.vertices.size() + 1, 0);
     for (const Face& f : m.triangles)
         for (int k = 0; k < 3; ++k) ++start[std::min(f[k], f[(k + 1) % 3]) + 1];
     for (size_t v = 1; v < start.size(); ++v) start[v] += start[v - 1];
-    // A use is its higher vertex, then its corner face * 3 + k: the edge runs
-    // from corner k to corner k + 1.
     std::vector<uint64_t> uses(size_t(nf) * 3);
     {
         std::vector<uint32_t> next(start.begin(), start.end() - 1);
@@ -556,18 +613,26 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
             std::sort(first, last);
         }
     }
+    return uses;
+}
 
-    DisjointSets& corners = s.corners;
-    corners.parent.resize(size_t(nf) * 3);
+// u runs a -> b, v runs b -> a: their corners at a belong together, and at b.
+void joinAcross(DisjointSets& corners, const EdgeUse& u, const EdgeUse& v)
+{
+    corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
+    corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
+}
+
+// Joins the corners of the faces paired across each edge into fans; returns
+// the edges not used once each way.
+uint64_t joinFans(const Mesh& m, const std::vector<uint32_t>& shell, const std::vector<uint32_t>& start,
+                  const std::vector<uint64_t>& uses, DisjointSets& corners)
+{
+    corners.parent.resize(m.triangles.size() * 3);
     std::iota(corners.parent.begin(), corners.parent.end(), 0u);
-    auto join = [&](const EdgeUse& u, const EdgeUse& v) {
-        // u runs a -> b, v runs b -> a: their corners at a belong together, and at b.
-        corners.join(u.face * 3 + u.k, v.face * 3 + (v.k + 1) % 3);
-        corners.join(u.face * 3 + (u.k + 1) % 3, v.face * 3 + v.k);
-    };
     std::vector<EdgeUse> edge;
     std::vector<std::pair<size_t, size_t>> pairs;
-    badEdges = 0;
+    uint64_t badEdges = 0;
     for (uint32_t lo = 0; lo + 1 < start.size(); ++lo)
         for (uint32_t i = start[lo], j = i; i < start[lo + 1]; i = j) {
             edge.clear();
@@ -583,36 +648,42 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
             if (up != 1 || n != 2)
                 badEdges += (up > 0) + (up < n);
             if (n == 2 && up == 1) {
-                join(edge[0], edge[1]);
+                joinAcross(corners, edge[0], edge[1]);
             } else if (n > 2) {
                 pairs.clear();
                 pairAroundEdge(m, shell, edge.data(), n, pairs);
                 // Faces left over stay open there; joining them to the others
                 // would tie shells together at every point of the edge.
-                for (const auto& [a, b] : pairs) join(edge[a], edge[b]);
+                for (const auto& [a, b] : pairs) joinAcross(corners, edge[a], edge[b]);
             }
         }
+    return badEdges;
+}
 
-    // A point is pinched where its corners fall into more than one fan. Most
-    // meshes have none: count before building anything.
-    std::vector<char>& kept = s.flags;
+// A point is pinched where its corners fall into more than one fan.
+bool anyPinch(const Mesh& m, const DisjointSets& corners, std::vector<char>& kept)
+{
     kept.assign(m.vertices.size(), 0);
     for (const Face& f : m.triangles)
         for (uint32_t v : f) kept[v] = 1;
     size_t fans = 0;
     for (uint32_t c = 0; c < corners.parent.size(); ++c) fans += corners.parent[c] == c;
-    if (fans == size_t(std::count(kept.begin(), kept.end(), 1)))
-        return false;
+    return fans != size_t(std::count(kept.begin(), kept.end(), 1));
+}
 
-    // The first fan found at a point keeps its vertex; every other fan gets a new one.
+// The first fan found at a point keeps its vertex; every other fan gets a
+// new one. Returns, for every new vertex, the one it was split from.
+std::vector<uint32_t> splitFans(Mesh& m, Scratch& s)
+{
+    const uint32_t nf = uint32_t(m.triangles.size());
     std::vector<uint32_t>& vertexOfRoot = s.count;
     vertexOfRoot.assign(nf * 3, kNone);
+    std::vector<char>& kept = s.flags;
     kept.assign(m.vertices.size(), 0);
-    std::vector<uint32_t> origin;   // for every new vertex, the one it was split from
-    const uint32_t firstNew = uint32_t(m.vertices.size());
+    std::vector<uint32_t> origin;
     std::vector<Face> faces = m.triangles;
     for (uint32_t c = 0; c < nf * 3; ++c) {
-        const uint32_t root = corners.find(c);
+        const uint32_t root = s.corners.find(c);
         uint32_t& id = vertexOfRoot[root];
         if (id == kNone) {
             const uint32_t v = m.triangles[c / 3][c % 3];
@@ -628,59 +699,94 @@ bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint6
         faces[c / 3][c % 3] = id;
     }
     m.triangles = std::move(faces);
+    return origin;
+}
 
-    // Every fan at a split point moves, the first one too. Each moving
-    // vertex gets a slot: its faces, in face order, and its pull.
-    std::vector<uint32_t> slot(m.vertices.size(), kNone);
+// The vertices that move, each with its faces in face order and its pull:
+// every fan at a split point, the first one too.
+struct MovingFans {
+    std::vector<uint32_t> slot;         // by vertex; kNone for a vertex that stays
+    std::vector<uint32_t> start, faces; // a slot's faces are faces[start[k] .. start[k + 1])
+    std::vector<Vec3> pull;             // by slot: the sum of the fan's face normals
+};
+
+MovingFans movingFans(const Mesh& m, const std::vector<uint32_t>& origin, uint32_t firstNew)
+{
+    MovingFans r;
+    r.slot.assign(m.vertices.size(), kNone);
     uint32_t moving = 0;
-    for (uint32_t i = 0; i < origin.size(); ++i) slot[origin[i]] = 0;
+    for (uint32_t i = 0; i < origin.size(); ++i) r.slot[origin[i]] = 0;
     for (uint32_t v = 0; v < m.vertices.size(); ++v)
-        if (slot[v] == 0 || v >= firstNew)
-            slot[v] = moving++;
-    std::vector<uint32_t> fanStart(moving + 1, 0);
+        if (r.slot[v] == 0 || v >= firstNew)
+            r.slot[v] = moving++;
+    r.start.assign(moving + 1, 0);
     for (const Face& f : m.triangles)
         for (uint32_t v : f)
-            if (slot[v] != kNone)
-                ++fanStart[slot[v] + 1];
-    for (uint32_t k = 0; k < moving; ++k) fanStart[k + 1] += fanStart[k];
-    std::vector<uint32_t> fanFaces(fanStart.back());
-    std::vector<Vec3> pullDir(moving);
-    {
-        std::vector<uint32_t> next(fanStart.begin(), fanStart.end() - 1);
-        for (uint32_t i = 0; i < nf; ++i)
-            for (uint32_t v : m.triangles[i])
-                if (slot[v] != kNone) {
-                    pullDir[slot[v]] = pullDir[slot[v]] + faceNormal(m.vertices, m.triangles[i]);
-                    fanFaces[next[slot[v]]++] = i;
-                }
+            if (r.slot[v] != kNone)
+                ++r.start[r.slot[v] + 1];
+    for (uint32_t k = 0; k < moving; ++k) r.start[k + 1] += r.start[k];
+    r.faces.resize(r.start.back());
+    r.pull.resize(moving);
+    std::vector<uint32_t> next(r.start.begin(), r.start.end() - 1);
+    for (uint32_t i = 0; i < m.triangles.size(); ++i)
+        for (uint32_t v : m.triangles[i])
+            if (r.slot[v] != kNone) {
+                r.pull[r.slot[v]] = r.pull[r.slot[v]] + faceNormal(m.vertices, m.triangles[i]);
+                r.faces[next[r.slot[v]]++] = i;
+            }
+    return r;
+}
+
+// Pulls vertex v into its fan's solid, halving the pull while a face of the
+// fan would turn over; it stays where it was when none is small enough.
+void pullIntoFan(Mesh& m, const std::vector<Vec3>& before, uint32_t v, std::span<const uint32_t> fan, Vec3 dir)
+{
+    if (zeroArea(dir)) {
+        // Faces facing every way: towards the middle of the fan instead.
+        for (uint32_t f : fan)
+            for (uint32_t w : m.triangles[f]) dir = dir + (before[w] - before[v]);
     }
+    const double len = std::sqrt(dot(dir, dir));
+    if (!(len > 0))
+        return;
+    dir = (1 / len) * dir;
+    for (double pull = kPull; pull >= kMinPull; pull /= 2) {
+        m.vertices[v] = asFloat(before[v] + pull * dir);
+        bool upright = !(m.vertices[v] == before[v]);
+        for (size_t k = 0; upright && k < fan.size(); ++k) {
+            const Face& f = m.triangles[fan[k]];
+            const Vec3 now = faceNormal(m.vertices, f);
+            upright = !zeroArea(now) && dot(now, faceNormal(before, f)) > 0;
+        }
+        if (upright)
+            break;
+        m.vertices[v] = before[v];
+    }
+}
+
+// Splits every point where faces meet that no paired edge connects (shells
+// touching along an edge or at a corner) into one vertex per fan, and pulls
+// each fan's vertex into its own solid. Returns false when nothing was split;
+// `badEdges` is then countBadEdges of the mesh.
+bool splitPinches(Mesh& m, const std::vector<uint32_t>& shell, Scratch& s, uint64_t& badEdges)
+{
+    {
+        const std::vector<uint64_t> uses = edgeUsesByEdge(m, s.count);
+        badEdges = joinFans(m, shell, s.count, uses, s.corners);
+    }
+    // Most meshes have no pinch: count before building anything.
+    if (!anyPinch(m, s.corners, s.flags))
+        return false;
+    const uint32_t firstNew = uint32_t(m.vertices.size());
+    const std::vector<uint32_t> origin = splitFans(m, s);
+    const MovingFans fans = movingFans(m, origin, firstNew);
     const std::vector<Vec3> before = m.vertices;
     for (uint32_t v = 0; v < m.vertices.size(); ++v) {
-        if (slot[v] == kNone)
+        if (fans.slot[v] == kNone)
             continue;
-        const std::span<const uint32_t> fan(fanFaces.data() + fanStart[slot[v]], fanFaces.data() + fanStart[slot[v] + 1]);
-        Vec3 dir = -1.0 * pullDir[slot[v]];
-        if (zeroArea(dir)) {
-            // Faces facing every way: towards the middle of the fan instead.
-            for (uint32_t f : fan)
-                for (uint32_t w : m.triangles[f]) dir = dir + (before[w] - before[v]);
-        }
-        const double len = std::sqrt(dot(dir, dir));
-        if (!(len > 0))
-            continue;
-        dir = (1 / len) * dir;
-        for (double pull = kPull; pull >= kMinPull; pull /= 2) {
-            m.vertices[v] = asFloat(before[v] + pull * dir);
-            bool upright = !(m.vertices[v] == before[v]);
-            for (size_t k = 0; upright && k < fan.size(); ++k) {
-                const Face& f = m.triangles[fan[k]];
-                const Vec3 now = faceNormal(m.vertices, f);
-                upright = !zeroArea(now) && dot(now, faceNormal(before, f)) > 0;
-            }
-            if (upright)
-                break;
-            m.vertices[v] = before[v];
-        }
+        const uint32_t k = fans.slot[v];
+        const std::span<const uint32_t> fan(fans.faces.data() + fans.start[k], fans.faces.data() + fans.start[k + 1]);
+        pullIntoFan(m, before, v, fan, -1.0 * fans.pull[k]);
     }
     return true;
 }
