@@ -337,25 +337,32 @@ double coord(const Vec3& p, int axis)
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
 
-// Cuts a closed mesh by the plane of `cut` and closes the cut with a flat cap.
-// New points get the plane's coordinate exactly, so the cap is flat and
-// meets the neighbouring solids without gaps. A vertex on the plane counts
-// as cut away; the kept triangles then end on a copy of it. Returns false
-// when the cap cannot be closed.
-bool cutMesh(Mesh& mesh, const Cut& cut)
-{
-    const size_t n = mesh.vertices.size();
-    std::vector<double> d(n);
-    for (size_t i = 0; i < n; ++i)
-        d[i] = cut.sign * (coord(mesh.vertices[i], cut.axis) - cut.value);
-    auto onPlane = [&](Vec3 p) {
+// The points where edges cross the plane of a cut, each made once: new
+// points get the plane's coordinate exactly, and a vertex on the plane gets
+// a copy there.
+struct PlaneCrossings {
+    Mesh& mesh;
+    const Cut& cut;
+    std::vector<double> d;                                  // signed distance of each first vertex
+    std::vector<uint32_t> copy;                             // a vertex's copy on the plane
+    std::vector<std::pair<uint64_t, uint32_t>> crossings;   // sorted by edge
+
+    PlaneCrossings(Mesh& m, const Cut& c) : mesh(m), cut(c), d(m.vertices.size()), copy(m.vertices.size(), UINT32_MAX)
+    {
+        for (size_t i = 0; i < d.size(); ++i)
+            d[i] = cut.sign * (coord(mesh.vertices[i], cut.axis) - cut.value);
+    }
+
+    uint32_t onPlane(Vec3 p)
+    {
         (cut.axis == 0 ? p.x : cut.axis == 1 ? p.y : p.z) = cut.value;
         mesh.vertices.push_back(p);
         return uint32_t(mesh.vertices.size() - 1);
-    };
-    std::vector<uint32_t> copy(n, UINT32_MAX);
-    std::vector<std::pair<uint64_t, uint32_t>> crossings;   // sorted by edge
-    auto crossing = [&](uint32_t in, uint32_t out) {
+    }
+
+    // Where the edge from kept vertex `in` to cut-away vertex `out` meets the plane.
+    uint32_t at(uint32_t in, uint32_t out)
+    {
         if (d[out] == 0) {
             if (copy[out] == UINT32_MAX)
                 copy[out] = onPlane(mesh.vertices[out]);
@@ -370,7 +377,15 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
         const uint32_t v = onPlane({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
         crossings.insert(it, {key, v});
         return v;
-    };
+    }
+};
+
+// The triangles, or their parts, on the kept side of the cut; the points
+// where they cross the plane are added to the mesh.
+std::vector<std::array<uint32_t, 3>> keptSide(Mesh& mesh, const Cut& cut)
+{
+    PlaneCrossings crossing(mesh, cut);
+    const std::vector<double>& d = crossing.d;
     std::vector<std::array<uint32_t, 3>> kept;
     kept.reserve(mesh.triangles.size());
     for (const auto& tri : mesh.triangles) {
@@ -388,7 +403,7 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
             if (in[k])
                 poly[m++] = tri[k];
             if (in[k] != in[l]) {
-                const uint32_t v = in[k] ? crossing(tri[k], tri[l]) : crossing(tri[l], tri[k]);
+                const uint32_t v = in[k] ? crossing.at(tri[k], tri[l]) : crossing.at(tri[l], tri[k]);
                 if (m == 0 || poly[m - 1] != v)
                     poly[m++] = v;
             }
@@ -398,8 +413,14 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
         for (int k = 1; k + 1 < m; ++k)
             kept.push_back({poly[0], poly[k], poly[k + 1]});
     }
-    // Edges of a sliver may cross the plane at the very same point: one
-    // vertex there, and the triangles that collapse with it go.
+    return kept;
+}
+
+// Edges of a sliver may cross the plane at the very same point: one vertex
+// there, and the triangles that collapse with it go. The points from `n` on
+// are the new ones; the result becomes the mesh's triangles.
+void keepMerged(Mesh& mesh, size_t n, std::vector<std::array<uint32_t, 3>>& kept)
+{
     std::vector<uint32_t> fresh(mesh.vertices.size() - n), same(mesh.vertices.size());
     std::iota(fresh.begin(), fresh.end(), uint32_t(n));
     std::iota(same.begin(), same.end(), 0u);
@@ -420,28 +441,32 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
         if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0])
             mesh.triangles.push_back(t);
     }
-    if (mesh.triangles.empty())
-        return true;
+}
 
-    // The cap: the kept edges without a partner lie on the plane and form
-    // closed rings; triangulate them and turn the cap to face the cut side.
+// The edges without a partner, (from, to) sorted by from.
+std::vector<std::pair<uint32_t, uint32_t>> unpairedEdges(const Mesh& mesh)
+{
     std::vector<uint64_t> edges;
     for (const auto& t : mesh.triangles)
         for (int k = 0; k < 3; ++k)
             edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
     std::sort(edges.begin(), edges.end());
-    std::vector<std::pair<uint32_t, uint32_t>> open;   // (from, to), sorted by from
+    std::vector<std::pair<uint32_t, uint32_t>> open;
     for (uint64_t e : edges) {
         const uint32_t from = uint32_t(e >> 32), to = uint32_t(e);
         if (!std::binary_search(edges.begin(), edges.end(), edgeKey(to, from)))
             open.push_back({from, to});
     }
-    if (open.empty())
-        return true;
-    const int u = (cut.axis + 1) % 3, w = (cut.axis + 2) % 3;   // (u, w, axis) right-handed
+    return open;
+}
+
+// Follows the open edges round their closed rings, in the plane's (u, w)
+// coordinates, with each ring point's vertex in `ringVertex`; false where a
+// ring does not close.
+bool capRings(const Mesh& mesh, const std::vector<std::pair<uint32_t, uint32_t>>& open, int u, int w,
+              std::vector<std::vector<Point2>>& rings, std::vector<uint32_t>& ringVertex)
+{
     std::vector<bool> used(open.size(), false);
-    std::vector<std::vector<Point2>> rings;
-    std::vector<uint32_t> ringVertex;
     for (size_t s0 = 0; s0 < open.size(); ++s0) {
         if (used[s0])
             continue;
@@ -464,6 +489,32 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
         }
         rings.push_back(std::move(ring));
     }
+    return true;
+}
+
+// Cuts a closed mesh by the plane of `cut` and closes the cut with a flat cap.
+// New points get the plane's coordinate exactly, so the cap is flat and
+// meets the neighbouring solids without gaps. A vertex on the plane counts
+// as cut away; the kept triangles then end on a copy of it. Returns false
+// when the cap cannot be closed.
+bool cutMesh(Mesh& mesh, const Cut& cut)
+{
+    const size_t n = mesh.vertices.size();
+    std::vector<std::array<uint32_t, 3>> kept = keptSide(mesh, cut);
+    keepMerged(mesh, n, kept);
+    if (mesh.triangles.empty())
+        return true;
+
+    // The cap: the kept edges without a partner lie on the plane and form
+    // closed rings; triangulate them and turn the cap to face the cut side.
+    const std::vector<std::pair<uint32_t, uint32_t>> open = unpairedEdges(mesh);
+    if (open.empty())
+        return true;
+    const int u = (cut.axis + 1) % 3, w = (cut.axis + 2) % 3;   // (u, w, axis) right-handed
+    std::vector<std::vector<Point2>> rings;
+    std::vector<uint32_t> ringVertex;
+    if (!capRings(mesh, open, u, w, rings, ringVertex))
+        return false;
     const auto caps = triangulatePolygon(rings);
     if (caps.empty())
         return false;
@@ -734,10 +785,13 @@ Mesh pointHull(const std::vector<Vec3>& points)
     return hull ? solidToMesh(wrap(std::move(*hull))) : Mesh{};
 }
 
-Solid extrudePolygons(const Paths64& paths, double height)
+namespace {
+
+using Triangles = std::vector<std::array<uint32_t, 3>>;
+
+// The paths in mm, those of fewer than three points left out.
+std::vector<std::vector<Point2>> ringsInMm(const Paths64& paths)
 {
-    if (!(height > 0))
-        return {};
     std::vector<std::vector<Point2>> rings;
     for (const Path64& path : paths) {
         if (path.size() < 3)
@@ -748,27 +802,40 @@ Solid extrudePolygons(const Paths64& paths, double height)
             ring.push_back({double(p.X) / 1000.0, double(p.Y) / 1000.0});
         rings.push_back(std::move(ring));
     }
-    const auto tris = triangulatePolygon(rings);
-    if (tris.empty())
-        return {};
-    std::vector<Point2> points;
-    for (const auto& ring : rings)
-        points.insert(points.end(), ring.begin(), ring.end());
-    // Where regions touch at a point, each fan of cap triangles gets its own
-    // copy of the point, so that the walls of the two regions stay apart.
+    return rings;
+}
+
+// The directed edges of triangles, found by their ends: edge k of triangle t
+// is use 3 * t + k and runs from corner k to corner k + 1.
+struct EdgeUses {
     std::vector<uint64_t> used;
-    used.reserve(tris.size() * 3);
-    for (uint32_t t = 0; t < tris.size(); ++t)
-        for (int k = 0; k < 3; ++k)
-            used.push_back(edgeKey(tris[t][k], tris[t][(k + 1) % 3]));
-    std::vector<uint32_t> order(used.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });
-    auto findEdge = [&](uint32_t from, uint32_t to) -> int64_t {
+    std::vector<uint32_t> order;   // uses sorted by edge
+
+    explicit EdgeUses(const Triangles& tris)
+    {
+        used.reserve(tris.size() * 3);
+        for (uint32_t t = 0; t < tris.size(); ++t)
+            for (int k = 0; k < 3; ++k)
+                used.push_back(edgeKey(tris[t][k], tris[t][(k + 1) % 3]));
+        order.resize(used.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return used[a] < used[b]; });
+    }
+
+    // A use of the edge from -> to, -1 when none.
+    int64_t find(uint32_t from, uint32_t to) const
+    {
         auto it = std::lower_bound(order.begin(), order.end(), edgeKey(from, to),
                                    [&](uint32_t i, uint64_t key) { return used[i] < key; });
         return it != order.end() && used[*it] == edgeKey(from, to) ? int64_t(*it) : -1;
-    };
+    }
+};
+
+// Where regions touch at a point, each fan of cap triangles gets its own copy
+// of the point, so that the walls of the two regions stay apart. Returns the
+// point of every corner, numbered from 0 to `count`.
+std::vector<uint32_t> fanPoints(const Triangles& tris, const EdgeUses& edges, uint32_t& count)
+{
     std::vector<uint32_t> parent(tris.size() * 3);   // corners of the same fan
     std::iota(parent.begin(), parent.end(), 0u);
     auto join = [&](uint32_t a, uint32_t b) {
@@ -778,7 +845,7 @@ Solid extrudePolygons(const Paths64& paths, double height)
     };
     for (uint32_t t = 0; t < tris.size(); ++t)
         for (uint32_t k = 0; k < 3; ++k) {
-            const int64_t r = findEdge(tris[t][(k + 1) % 3], tris[t][k]);
+            const int64_t r = edges.find(tris[t][(k + 1) % 3], tris[t][k]);
             if (r < 0)
                 continue;
             // Edge k of t runs corner k -> k + 1; its partner r runs corner r+1 -> r.
@@ -787,13 +854,20 @@ Solid extrudePolygons(const Paths64& paths, double height)
             join(t * 3 + (k + 1) % 3, o + ok);
         }
     std::vector<uint32_t> corner(tris.size() * 3, UINT32_MAX);
-    uint32_t n = 0;
+    count = 0;
     for (uint32_t c = 0; c < corner.size(); ++c) {
         const uint32_t root = findRoot(parent, c);
         if (corner[root] == UINT32_MAX)
-            corner[root] = n++;
+            corner[root] = count++;
         corner[c] = corner[root];
     }
+    return corner;
+}
+
+// The prism of the caps `tris` over `points` from 0 to `height`.
+Mesh capsAndWalls(const Triangles& tris, const std::vector<Point2>& points, const EdgeUses& edges,
+                  const std::vector<uint32_t>& corner, uint32_t n, double height)
+{
     Mesh mesh;
     mesh.vertices.resize(2 * n);
     for (uint32_t c = 0; c < corner.size(); ++c) {
@@ -808,14 +882,33 @@ Solid extrudePolygons(const Paths64& paths, double height)
         mesh.triangles.push_back({a, c, b});
         mesh.triangles.push_back({n + a, n + b, n + c});
         for (uint32_t k = 0; k < 3; ++k) {
-            if (findEdge(tris[t][(k + 1) % 3], tris[t][k]) >= 0)
+            if (edges.find(tris[t][(k + 1) % 3], tris[t][k]) >= 0)
                 continue;
             const uint32_t p = corner[3 * t + k], q = corner[3 * t + (k + 1) % 3];
             mesh.triangles.push_back({p, q, n + q});
             mesh.triangles.push_back({p, n + q, n + p});
         }
     }
-    return validMesh(mesh);
+    return mesh;
+}
+
+} // namespace
+
+Solid extrudePolygons(const Paths64& paths, double height)
+{
+    if (!(height > 0))
+        return {};
+    const std::vector<std::vector<Point2>> rings = ringsInMm(paths);
+    const Triangles tris = triangulatePolygon(rings);
+    if (tris.empty())
+        return {};
+    std::vector<Point2> points;
+    for (const auto& ring : rings)
+        points.insert(points.end(), ring.begin(), ring.end());
+    const EdgeUses edges(tris);
+    uint32_t n = 0;
+    const std::vector<uint32_t> corner = fanPoints(tris, edges, n);
+    return validMesh(capsAndWalls(tris, points, edges, corner, n, height));
 }
 
 Solid translateSolid(const Solid& solid, const Vec3& d)
