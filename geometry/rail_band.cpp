@@ -390,34 +390,43 @@ Paths64 cleanRing(const Paths64& paths)
 
 namespace {
 
-bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
-{
-    size_t n = A.size(), m = B.size();
-    if (n == 0 || m == 0)
-        return false;
+// The outer loop A and the inner loop B of a strip, B walked from its point
+// nearest A's first.
+struct ZipLoops {
+    const Path64& A;
+    const Path64& B;
+    size_t n, m, start;
 
+    const Point64& inner(size_t pos) const { return B[(start + pos) % m]; }
+};
+
+size_t nearestTo(const Point64& a, const Path64& B)
+{
     size_t start = 0;
-    if (m >= 2) {
-        double best = dist2(A[0], B[0]);
-        for (size_t k = 1; k < m; ++k) {
-            double d = dist2(A[0], B[k]);
+    if (B.size() >= 2) {
+        double best = dist2(a, B[0]);
+        for (size_t k = 1; k < B.size(); ++k) {
+            double d = dist2(a, B[k]);
             if (d < best) {
                 best = d;
                 start = k;
             }
         }
     }
-    auto inner = [&](size_t pos) -> const Point64& { return B[(start + pos) % m]; };
+    return start;
+}
 
-    // Each outer point matched to the nearest inner position, never going back.
-    std::vector<size_t> match(n + 1);
+// Each outer point matched to the nearest inner position, never going back.
+std::vector<size_t> matchOuter(const ZipLoops& z)
+{
+    std::vector<size_t> match(z.n + 1);
     match[0] = 0;
-    for (size_t j = 1; j < n; ++j) {
-        size_t lo = match[j - 1], hi = std::min(lo + kMatchLookAhead, m);
+    for (size_t j = 1; j < z.n; ++j) {
+        size_t lo = match[j - 1], hi = std::min(lo + kMatchLookAhead, z.m);
         size_t best = lo;
-        double bestD = dist2(A[j], inner(lo));
+        double bestD = dist2(z.A[j], z.inner(lo));
         for (size_t p = lo + 1; p <= hi; ++p) {
-            double d = dist2(A[j], inner(p));
+            double d = dist2(z.A[j], z.inner(p));
             if (d < bestD) {
                 bestD = d;
                 best = p;
@@ -425,24 +434,40 @@ bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
         }
         match[j] = best;
     }
-    match[n] = m;
+    match[z.n] = z.m;
+    return match;
+}
 
-    struct Step {
-        size_t b, i;
-        bool outer;
-        bool bad;
-    };
-    auto corners = [&](const Step& s) -> std::array<Point64, 3> {
-        if (s.outer)
-            return {A[s.b % n], A[(s.b + 1) % n], inner(s.i)};
-        return {A[s.b % n], inner(s.i + 1), inner(s.i)};
-    };
-    std::vector<Step> steps;
-    steps.reserve(n + m);
+// One triangle of the zip: from outer point b to the next one over inner
+// position i, or from inner position i to the next one under b.
+struct ZipStep {
+    size_t b, i;
+    bool outer;
+    bool bad;
+};
+
+std::array<Point64, 3> corners(const ZipLoops& z, const ZipStep& s)
+{
+    if (s.outer)
+        return {z.A[s.b % z.n], z.A[(s.b + 1) % z.n], z.inner(s.i)};
+    return {z.A[s.b % z.n], z.inner(s.i + 1), z.inner(s.i)};
+}
+
+void addStep(TriangleList& tri, const ZipLoops& z, const ZipStep& s)
+{
+    auto c = corners(z, s);
+    tri.add(c[0], c[1], c[2]);
+}
+
+// The steps round the strip, each marked bad where it turns over; returns
+// whether any does.
+bool zipSteps(const ZipLoops& z, const std::vector<size_t>& match, std::vector<ZipStep>& steps)
+{
+    steps.reserve(z.n + z.m);
     bool anyBad = false;
-    for (size_t b = 0, i = 0; b < n || i < m;) {
-        Step s{b, i, i >= m || (b < n && i + 1 >= match[b + 1]), false};
-        auto c = corners(s);
+    for (size_t b = 0, i = 0; b < z.n || i < z.m;) {
+        ZipStep s{b, i, i >= z.m || (b < z.n && i + 1 >= match[b + 1]), false};
+        auto c = corners(z, s);
         s.bad = isBadTurn(c[0], c[1], c[2]);
         anyBad = anyBad || s.bad;
         steps.push_back(s);
@@ -451,34 +476,32 @@ bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
         else
             ++i;
     }
-    auto addStep = [&](const Step& s) {
-        auto c = corners(s);
-        tri.add(c[0], c[1], c[2]);
-    };
-    if (!anyBad) {
-        for (const Step& s : steps)
-            addStep(s);
-        return true;
-    }
+    return anyBad;
+}
 
-    long count = long(steps.size());
+// The steps within reach of a bad one, to be patched.
+std::vector<bool> nearBadSteps(const std::vector<ZipStep>& steps)
+{
+    const long count = long(steps.size());
     std::vector<bool> marked(steps.size(), false);
     for (long s = 0; s < count; ++s)
         if (steps[size_t(s)].bad)
             for (long d = -kPatchReach; d <= kPatchReach; ++d)
                 marked[size_t(((s + d) % count + count) % count)] = true;
-    long first = 0;
-    while (first < count && marked[size_t(first)])
-        ++first;
-    if (first == count)
-        return false;
+    return marked;
+}
 
-    // Runs of marked steps, as (first step, last step), starting after an unmarked one.
-    struct Run {
-        size_t p, q;
-    };
-    std::vector<Run> runs;
-    std::vector<size_t> order;
+// A run of marked steps, as (first step, last step).
+struct PatchRun {
+    size_t p, q;
+};
+
+// The runs of marked steps, starting after the unmarked step `first`, and
+// the order of steps and runs round the strip: a step by its index, a run
+// by the number of steps plus its own.
+void patchRuns(const std::vector<bool>& marked, long first, std::vector<PatchRun>& runs, std::vector<size_t>& order)
+{
+    const long count = long(marked.size());
     for (long k = 0; k < count;) {
         size_t s = size_t((first + k) % count);
         if (!marked[s]) {
@@ -491,33 +514,69 @@ bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
             ++k;
         size_t q = size_t((first + k) % count);
         ++k;
-        order.push_back(steps.size() + runs.size());
+        order.push_back(marked.size() + runs.size());
         runs.push_back({p, q});
     }
+}
 
-    // A patch spanning a whole loop would repeat its points: leave the strip to the fallback.
-    std::vector<Paths64> patches;
-    for (const Run& r : runs) {
-        const Step& sp = steps[r.p];
-        const Step& sq = steps[r.q];
+// The polygon between the loops over each run. A patch spanning a whole loop
+// would repeat its points: false, to leave the strip to the fallback.
+bool patchPolygons(const ZipLoops& z, const std::vector<ZipStep>& steps, const std::vector<PatchRun>& runs,
+                   std::vector<Paths64>& patches)
+{
+    for (const PatchRun& r : runs) {
+        const ZipStep& sp = steps[r.p];
+        const ZipStep& sq = steps[r.q];
         size_t bEnd = sq.b + (sq.outer ? 1 : 0);
         size_t iEnd = sq.i + (sq.outer ? 0 : 1);
         if (r.q < r.p) {
-            bEnd += n;
-            iEnd += m;
+            bEnd += z.n;
+            iEnd += z.m;
         }
-        if (bEnd - sp.b >= n || iEnd - sp.i >= m)
+        if (bEnd - sp.b >= z.n || iEnd - sp.i >= z.m)
             return false;
         Path64 poly;
         for (size_t b = sp.b; b <= bEnd; ++b)
-            poly.push_back(A[b % n]);
+            poly.push_back(z.A[b % z.n]);
         for (size_t i = iEnd + 1; i-- > sp.i;)
-            poly.push_back(inner(i % m));
+            poly.push_back(z.inner(i % z.m));
         patches.push_back({poly});
     }
+    return true;
+}
+
+// Triangulates the strip between outer loop A and inner loop B into `tri`,
+// one triangle a step, with the steps near a turned-over one replaced by a
+// triangulated patch. Returns false, adding nothing, when it cannot.
+bool zipInto(TriangleList& tri, const Path64& A, const Path64& B)
+{
+    if (A.empty() || B.empty())
+        return false;
+    const ZipLoops z{A, B, A.size(), B.size(), nearestTo(A[0], B)};
+    const std::vector<size_t> match = matchOuter(z);
+    std::vector<ZipStep> steps;
+    if (!zipSteps(z, match, steps)) {
+        for (const ZipStep& s : steps)
+            addStep(tri, z, s);
+        return true;
+    }
+
+    const std::vector<bool> marked = nearBadSteps(steps);
+    const long count = long(steps.size());
+    long first = 0;
+    while (first < count && marked[size_t(first)])
+        ++first;
+    if (first == count)
+        return false;
+    std::vector<PatchRun> runs;
+    std::vector<size_t> order;
+    patchRuns(marked, first, runs, order);
+    std::vector<Paths64> patches;
+    if (!patchPolygons(z, steps, runs, patches))
+        return false;
     for (size_t o : order) {
         if (o < steps.size())
-            addStep(steps[o]);
+            addStep(tri, z, steps[o]);
         else
             addPolygon(tri, patches[o - steps.size()]);
     }
