@@ -83,20 +83,21 @@ struct StripCut {
 
 constexpr uint32_t kRingTag = 0x80000000u;   // marks a ring point among the new triangles' indices
 
-// The opening of one strip (its faces `faces`), or nothing when the strip
-// is not a plain flat disk around the ring.
-std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& faces, const Frame& fr,
-                                 const std::vector<Point2>& ring2)
+uint64_t edgeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+
+// A strip's border edges (from -> to, keyed by from), the faces' area in
+// (s, t) and the way they all face. False when the strip is not flat across
+// the axis, has an edge used twice one way, or faces that turn over.
+bool stripBorder(const Mesh& mesh, const std::vector<uint32_t>& faces, const Frame& fr,
+                 std::unordered_map<uint64_t, uint32_t>& next, double& faceArea, int& sign)
 {
-    // The strip's border, as one loop.
-    std::unordered_map<uint64_t, uint32_t> next;   // from -> to, keyed by from
     std::unordered_map<uint64_t, int> edges;
-    auto key = [](uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; };
     for (uint32_t f : faces)
         for (int k = 0; k < 3; ++k)
-            edges[key(mesh.triangles[f][k], mesh.triangles[f][(k + 1) % 3])]++;
-    double uMin = 1e300, uMax = -1e300, faceArea = 0;
-    int sign = 0;
+            edges[edgeKey(mesh.triangles[f][k], mesh.triangles[f][(k + 1) % 3])]++;
+    double uMin = 1e300, uMax = -1e300;
+    faceArea = 0;
+    sign = 0;
     for (uint32_t f : faces) {
         Point2 q[3];
         for (int k = 0; k < 3; ++k) {
@@ -105,74 +106,78 @@ std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& 
             uMin = std::min(uMin, fr.u(p));
             uMax = std::max(uMax, fr.u(p));
             q[k] = {fr.s(p), fr.t(p)};
-            if (edges[key(a, b)] != 1)
-                return std::nullopt;
-            if (edges.count(key(b, a)))
+            if (edges[edgeKey(a, b)] != 1)
+                return false;
+            if (edges.count(edgeKey(b, a)))
                 continue;
             if (!next.emplace(a, b).second)
-                return std::nullopt;
+                return false;
         }
         const double area = cross2(q[0], q[1], q[2]);
         const int s = area > 0 ? 1 : area < 0 ? -1 : 0;
         if (s == 0 || (sign != 0 && s != sign))
-            return std::nullopt;
+            return false;
         sign = s;
         faceArea += area;
     }
-    if (uMax - uMin > kFlat || next.empty())
-        return std::nullopt;
+    return uMax - uMin <= kFlat && !next.empty();
+}
+
+// The border edges followed round as one loop; empty when they are not one.
+std::vector<uint32_t> borderLoop(const std::unordered_map<uint64_t, uint32_t>& next)
+{
     std::vector<uint32_t> loop;
     for (uint32_t at = uint32_t(next.begin()->first);;) {
         loop.push_back(at);
         const auto it = next.find(at);
         if (it == next.end())
-            return std::nullopt;
+            return {};
         at = it->second;
         if (at == loop[0])
             break;
         if (loop.size() > next.size())
-            return std::nullopt;
+            return {};
     }
     if (loop.size() != next.size())
-        return std::nullopt;
-    std::vector<Point2> loop2;
-    loop2.reserve(loop.size());
-    for (uint32_t v : loop)
-        loop2.push_back({fr.s(mesh.vertices[v]), fr.t(mesh.vertices[v])});
-    // The faces cover the loop once, without folds.
-    double loopArea = 0;
-    for (size_t i = 0; i < loop2.size(); ++i)
-        loopArea += cross2({0, 0}, loop2[i], loop2[(i + 1) % loop2.size()]);
-    if (std::abs(loopArea - faceArea) > 1e-9 * std::abs(faceArea))
-        return std::nullopt;
+        return {};
+    return loop;
+}
 
-    // The ring lies well inside the loop, apart from its border.
+// The ring lies well inside the loop, apart from its border.
+bool ringClearOfLoop(const std::vector<Point2>& ring2, const std::vector<Point2>& loop2)
+{
     const double radius = std::hypot(ring2[0].x, ring2[0].y);
     for (const Point2& p : loop2)
         if (std::hypot(p.x, p.y) < radius + kRim)
-            return std::nullopt;
+            return false;
     for (size_t i = 0; i < ring2.size(); ++i) {
         if (!insidePolygon(ring2[i], loop2))
-            return std::nullopt;
+            return false;
         for (size_t j = 0; j < loop2.size(); ++j) {
             const Point2 &a = loop2[j], &b = loop2[(j + 1) % loop2.size()];
             if (segmentDistance(ring2[i], a, b) < kRim ||
                 segmentsCross(ring2[i], ring2[(i + 1) % ring2.size()], a, b))
-                return std::nullopt;
+                return false;
         }
     }
+    return true;
+}
 
+// The triangles between the loop (vertices `loop`, plan points `loop2`) and
+// the ring, facing the strip's way (`sign`), into `cut`.
+bool openingTriangles(const std::vector<uint32_t>& loop, const std::vector<Point2>& loop2,
+                      const std::vector<Point2>& ring2, int sign, StripCut& cut)
+{
     const auto tris = triangulatePolygon({loop2, ring2});
     if (tris.size() != loop2.size() + ring2.size())
-        return std::nullopt;
-    StripCut cut;
+        return false;
     const uint32_t n = uint32_t(loop2.size());
     auto pointAt = [&](uint32_t i) { return i < n ? loop2[i] : ring2[i - n]; };
     auto vertexAt = [&](uint32_t i) { return i < n ? loop[i] : kRingTag | (i - n); };
     for (auto [a, b, c] : tris) {
         const double area = cross2(pointAt(a), pointAt(b), pointAt(c));
         if (area == 0)
-            return std::nullopt;
+            return false;
         if ((area > 0) != (sign > 0))
             std::swap(b, c);
         cut.triangles.push_back({vertexAt(a), vertexAt(b), vertexAt(c)});
@@ -182,9 +187,14 @@ std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& 
         for (int k = 0; k < 3; ++k)
             if (t[k] == r0 && t[(k + 1) % 3] == r1)
                 cut.ringForward = true;
+    return true;
+}
 
-    // The ring's points on the strip: its plan-view line through the
-    // strip's distinct plan points, in order along s.
+// The ring's points on the strip: its plan-view line through the strip's
+// distinct plan points, in order along s.
+bool ringOnStrip(const Mesh& mesh, const std::vector<uint32_t>& faces, const Frame& fr,
+                 const std::vector<Point2>& ring2, std::vector<Vec3>& ring)
+{
     std::vector<std::pair<double, Vec3>> line;
     for (uint32_t f : faces)
         for (uint32_t v : mesh.triangles[f])
@@ -195,38 +205,75 @@ std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& 
         if (!plan.empty() && p.second.x == plan.back().second.x && p.second.y == plan.back().second.y)
             continue;
         if (!plan.empty() && !(p.first > plan.back().first))
-            return std::nullopt;
+            return false;
         plan.push_back(p);
     }
     for (const Point2& q : ring2) {
         const auto hi = std::lower_bound(plan.begin(), plan.end(), q.x,
                                          [](const auto& e, double s) { return e.first < s; });
         if (hi == plan.begin() || hi == plan.end())
-            return std::nullopt;
+            return false;
         const auto lo = hi - 1;
         const double k = (q.x - lo->first) / (hi->first - lo->first);
-        cut.ring.push_back({lo->second.x + k * (hi->second.x - lo->second.x),
-                            lo->second.y + k * (hi->second.y - lo->second.y), fr.c.z + q.y});
+        ring.push_back({lo->second.x + k * (hi->second.x - lo->second.x),
+                        lo->second.y + k * (hi->second.y - lo->second.y), fr.c.z + q.y});
     }
+    return true;
+}
+
+// The opening of one strip (its faces `faces`), or nothing when the strip
+// is not a plain flat disk around the ring.
+std::optional<StripCut> cutStrip(const Mesh& mesh, const std::vector<uint32_t>& faces, const Frame& fr,
+                                 const std::vector<Point2>& ring2)
+{
+    std::unordered_map<uint64_t, uint32_t> next;
+    double faceArea = 0;
+    int sign = 0;
+    if (!stripBorder(mesh, faces, fr, next, faceArea, sign))
+        return std::nullopt;
+    const std::vector<uint32_t> loop = borderLoop(next);
+    if (loop.empty())
+        return std::nullopt;
+    std::vector<Point2> loop2;
+    loop2.reserve(loop.size());
+    for (uint32_t v : loop)
+        loop2.push_back({fr.s(mesh.vertices[v]), fr.t(mesh.vertices[v])});
+    // The faces cover the loop once, without folds.
+    double loopArea = 0;
+    for (size_t i = 0; i < loop2.size(); ++i)
+        loopArea += cross2({0, 0}, loop2[i], loop2[(i + 1) % loop2.size()]);
+    if (std::abs(loopArea - faceArea) > 1e-9 * std::abs(faceArea) || !ringClearOfLoop(ring2, loop2))
+        return std::nullopt;
+    StripCut cut;
+    if (!openingTriangles(loop, loop2, ring2, sign, cut) || !ringOnStrip(mesh, faces, fr, ring2, cut.ring))
+        return std::nullopt;
     return cut;
 }
 
-bool drillOne(Mesh& mesh, std::vector<bool>& dead, const WallHole& hole)
+// The hole's ring of `segments` points (at least three) in (s, t).
+std::vector<Point2> holeRing(const WallHole& hole)
 {
-    const Frame fr = frameOf(hole);
-    const double halfL = hole.length / 2, r = hole.radius;
     const int n = std::max(hole.segments, 3);
     std::vector<Point2> ring2(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         double sn, cs;
         sinCosDeg(360.0 * i / n, sn, cs);
-        ring2[size_t(i)] = {r * cs, r * sn};
+        ring2[size_t(i)] = {hole.radius * cs, hole.radius * sn};
     }
+    return ring2;
+}
+
+// The live faces within the hole's reach, by the side of the centre they
+// stand on; false when one of them is not a vertical face of a wall the
+// hole goes right through.
+bool wallSides(const Mesh& mesh, const std::vector<bool>& dead, const WallHole& hole, const Frame& fr,
+               std::vector<uint32_t> (&side)[2])
+{
+    const double halfL = hole.length / 2, r = hole.radius;
     // The hole's bounds in plan view and height.
     const double ex = std::abs(fr.ax) * halfL + std::abs(fr.sx) * r + kReach;
     const double ey = std::abs(fr.ay) * halfL + std::abs(fr.sy) * r + kReach;
     const double ez = r + kReach;
-    std::vector<uint32_t> side[2];
     for (uint32_t f = 0; f < mesh.triangles.size(); ++f) {
         if (dead[f])
             continue;
@@ -255,19 +302,14 @@ bool drillOne(Mesh& mesh, std::vector<bool>& dead, const WallHole& hole)
         else
             return false;
     }
-    if (side[0].empty() || side[1].empty())
-        return false;
-    std::optional<StripCut> cut[2];
-    for (int k = 0; k < 2; ++k) {
-        cut[k] = cutStrip(mesh, side[k], fr, ring2);
-        if (!cut[k])
-            return false;
-    }
-    // Seen along the axis the two strips face opposite ways, so their rings
-    // run opposite ways too; the tube takes each ring edge the other way.
-    if (cut[0]->ringForward == cut[1]->ringForward)
-        return false;
+    return !side[0].empty() && !side[1].empty();
+}
 
+// Replaces the two strips by their openings and joins the rings with a tube
+// of `m` segments.
+void openThrough(Mesh& mesh, std::vector<bool>& dead, const std::vector<uint32_t> (&side)[2],
+                 const std::optional<StripCut> (&cut)[2], uint32_t m)
+{
     for (int k = 0; k < 2; ++k)
         for (uint32_t f : side[k])
             dead[f] = true;
@@ -282,7 +324,6 @@ bool drillOne(Mesh& mesh, std::vector<bool>& dead, const WallHole& hole)
             mesh.triangles.push_back(t);
         }
     }
-    const uint32_t m = uint32_t(n);
     for (uint32_t i = 0; i < m; ++i) {
         const uint32_t j = (i + 1) % m;
         const uint32_t a0 = base[0] + i, a1 = base[0] + j, b0 = base[1] + i, b1 = base[1] + j;
@@ -295,6 +336,26 @@ bool drillOne(Mesh& mesh, std::vector<bool>& dead, const WallHole& hole)
         }
     }
     dead.resize(mesh.triangles.size(), false);
+}
+
+bool drillOne(Mesh& mesh, std::vector<bool>& dead, const WallHole& hole)
+{
+    const Frame fr = frameOf(hole);
+    const std::vector<Point2> ring2 = holeRing(hole);
+    std::vector<uint32_t> side[2];
+    if (!wallSides(mesh, dead, hole, fr, side))
+        return false;
+    std::optional<StripCut> cut[2];
+    for (int k = 0; k < 2; ++k) {
+        cut[k] = cutStrip(mesh, side[k], fr, ring2);
+        if (!cut[k])
+            return false;
+    }
+    // Seen along the axis the two strips face opposite ways, so their rings
+    // run opposite ways too; the tube takes each ring edge the other way.
+    if (cut[0]->ringForward == cut[1]->ringForward)
+        return false;
+    openThrough(mesh, dead, side, cut, uint32_t(ring2.size()));
     return true;
 }
 
