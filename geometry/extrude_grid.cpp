@@ -57,16 +57,162 @@ std::pair<int64_t, int64_t> cellRange(int64_t lo, int64_t hi, int64_t origin, in
     return {std::max<int64_t>(0, floorDiv(lo - origin, c)), std::min<int64_t>(n - 1, floorDiv(hi - origin, c))};
 }
 
-Paths64 cleanRegion(const Paths64& paths)
+// The union of `paths`, keeping the points along straight runs.
+Paths64 uniteKeepingPoints(const Paths64& paths)
 {
-    const Paths64 simple = simplifyPaths(paths, 5.0, true);
     Paths64 out;
     Clipper clipper(ioPreserveCollinear);
-    clipper.AddPaths(simple, ptSubject, true);
+    clipper.AddPaths(paths, ptSubject, true);
     clipper.Execute(ctUnion, out, pftNonZero, pftNonZero);
     return out;
 }
 
+Paths64 cleanRegion(const Paths64& paths)
+{
+    return uniteKeepingPoints(simplifyPaths(paths, 5.0, true));
+}
+
+// Side of the square buckets the regions' points are filed in (um).
+constexpr int64_t kBucket = 1000;
+
+struct Owned {
+    Point64 p;
+    uint32_t region;
+};
+
+// A point filed in its bucket; `order` keeps the order of the regions' paths within a bucket.
+struct Filed {
+    int64_t bx, by;
+    uint32_t order;
+    Owned owned;
+};
+
+// The points bucket by bucket, in (bx, by) order.
+std::vector<Filed> filedPoints(const std::vector<LayerRegion>& regions)
+{
+    std::vector<Filed> buckets;
+    for (uint32_t r = 0; r < regions.size(); ++r)
+        for (const Path64& path : regions[r].paths)
+            for (const Point64& p : path)
+                buckets.push_back({floorDiv(p.X, kBucket), floorDiv(p.Y, kBucket), uint32_t(buckets.size()), {p, r}});
+    std::sort(buckets.begin(), buckets.end(), [](const Filed& u, const Filed& v) {
+        return u.bx != v.bx ? u.bx < v.bx : u.by != v.by ? u.by < v.by : u.order < v.order;
+    });
+    return buckets;
+}
+
+struct Inserted {
+    double t;
+    Point64 p;
+};
+
+// The points of regions other than r within 3 um of the edge a -> b, strictly
+// between its ends, by their place t along it.
+void pointsOnEdge(const std::vector<Filed>& buckets, uint32_t r, const Point64& a, const Point64& b,
+                  std::vector<Inserted>& found)
+{
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+    const double len2 = dx * dx + dy * dy;
+    found.clear();
+    // Only the buckets along the edge, column by column.
+    const int64_t x0 = std::min(a.X, b.X) - 2, x1 = std::max(a.X, b.X) + 2;
+    for (int64_t bx = floorDiv(x0, kBucket); bx <= floorDiv(x1, kBucket); ++bx) {
+        int64_t ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
+        if (a.X != b.X) {
+            const double cx0 = double(std::max(x0, bx * kBucket)), cx1 = double(std::min(x1, bx * kBucket + kBucket));
+            const double ya = double(a.Y) + (cx0 - double(a.X)) * dy / dx;
+            const double yb = double(a.Y) + (cx1 - double(a.X)) * dy / dx;
+            ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
+            yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
+        }
+        const int64_t byHi = floorDiv(yhi + 2, kBucket);
+        auto it = std::lower_bound(buckets.begin(), buckets.end(), std::pair{bx, floorDiv(ylo - 2, kBucket)},
+                                   [](const Filed& f, const std::pair<int64_t, int64_t>& k) {
+                                       return f.bx != k.first ? f.bx < k.first : f.by < k.second;
+                                   });
+        for (; it != buckets.end() && it->bx == bx && it->by <= byHi; ++it) {
+            const Owned& o = it->owned;
+            if (o.region == r || o.p == a || o.p == b)
+                continue;
+            const double px = double(o.p.X - a.X), py = double(o.p.Y - a.Y);
+            const double t = (px * dx + py * dy) / len2;
+            const double cross = px * dy - py * dx;
+            if (t > 1e-9 && t < 0.999999999 && cross * cross <= 9 * len2)
+                found.push_back({t, o.p});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const Inserted& u, const Inserted& v) { return u.t < v.t; });
+}
+
+// Every region's paths with the other regions' points on their edges inserted.
+std::vector<Paths64> withNeighbourPoints(const std::vector<LayerRegion>& regions, const std::vector<Filed>& buckets)
+{
+    std::vector<Inserted> found;
+    std::vector<Paths64> joined(regions.size());
+    for (uint32_t r = 0; r < regions.size(); ++r)
+        for (const Path64& path : regions[r].paths) {
+            Path64 dense;
+            dense.reserve(path.size());
+            for (size_t i = 0, n = path.size(); i < n; ++i) {
+                const Point64 a = path[i], b = path[(i + 1) % n];
+                dense.push_back(a);
+                if (a == b)
+                    continue;
+                pointsOnEdge(buckets, r, a, b, found);
+                for (const Inserted& f : found)
+                    if (!(f.p == dense.back()) && !(f.p == b))
+                        dense.push_back(f.p);
+            }
+            joined[r].push_back(std::move(dense));
+        }
+    return joined;
+}
+
+// A point and the regions holding it: a bit per region, up to 32.
+struct Owners {
+    Point64 p;
+    uint32_t bits;
+};
+
+bool before(const Point64& u, const Point64& v) { return u.X != v.X ? u.X < v.X : u.Y < v.Y; }
+
+// Every point of the regions once, in `before` order, with its holders.
+std::vector<Owners> pointOwners(const std::vector<Paths64>& joined)
+{
+    std::vector<Owners> owners;
+    for (uint32_t r = 0; r < joined.size(); ++r)
+        for (const Path64& path : joined[r])
+            for (const Point64& p : path)
+                owners.push_back({p, 1u << std::min<uint32_t>(r, 31)});
+    std::sort(owners.begin(), owners.end(), [&](const Owners& u, const Owners& v) { return before(u.p, v.p); });
+    size_t kept = 0;
+    for (size_t i = 0; i < owners.size(); ++i) {
+        if (kept > 0 && owners[kept - 1].p == owners[i].p)
+            owners[kept - 1].bits |= owners[i].bits;
+        else
+            owners[kept++] = owners[i];
+    }
+    owners.resize(kept);
+    return owners;
+}
+
+// One region simplified, keeping the points that several regions have.
+Paths64 simplifiedKeepingShared(const Paths64& paths, const std::vector<Owners>& owners)
+{
+    Paths64 simple;
+    simple.reserve(paths.size());
+    for (const Path64& path : paths) {
+        std::vector<bool> keep(path.size());
+        for (size_t i = 0; i < path.size(); ++i) {
+            const uint32_t bits = std::lower_bound(owners.begin(), owners.end(), path[i],
+                                                   [&](const Owners& o, const Point64& p) { return before(o.p, p); })
+                                      ->bits;
+            keep[i] = (bits & (bits - 1)) != 0;
+        }
+        simple.push_back(simplifyPath(path, 5.0, true, keep));
+    }
+    return uniteKeepingPoints(simple);
+}
 
 // Regions that meet along an edge must keep meeting there exactly after the
 // cleaning, or the lift finds cracks and overlaps it cannot mend. A point of
@@ -82,119 +228,10 @@ std::vector<Paths64> cleanRegions(const std::vector<LayerRegion>& regions)
             out.push_back(cleanRegion(r.paths));
         return out;
     }
-    constexpr int64_t kBucket = 1000;
-    struct Owned {
-        Point64 p;
-        uint32_t region;
-    };
-    // The points bucket by bucket, in (bx, by) order and within a bucket in
-    // the order of the regions' paths.
-    struct Filed {
-        int64_t bx, by;
-        uint32_t order;
-        Owned owned;
-    };
-    std::vector<Filed> buckets;
-    for (uint32_t r = 0; r < regions.size(); ++r)
-        for (const Path64& path : regions[r].paths)
-            for (const Point64& p : path)
-                buckets.push_back({floorDiv(p.X, kBucket), floorDiv(p.Y, kBucket), uint32_t(buckets.size()), {p, r}});
-    std::sort(buckets.begin(), buckets.end(), [](const Filed& u, const Filed& v) {
-        return u.bx != v.bx ? u.bx < v.bx : u.by != v.by ? u.by < v.by : u.order < v.order;
-    });
-
-    struct Inserted {
-        double t;
-        Point64 p;
-    };
-    std::vector<Inserted> found;
-    std::vector<Paths64> joined(regions.size());
-    for (uint32_t r = 0; r < regions.size(); ++r)
-        for (const Path64& path : regions[r].paths) {
-            Path64 dense;
-            dense.reserve(path.size());
-            for (size_t i = 0, n = path.size(); i < n; ++i) {
-                const Point64 a = path[i], b = path[(i + 1) % n];
-                dense.push_back(a);
-                const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
-                const double len2 = dx * dx + dy * dy;
-                if (len2 <= 0)
-                    continue;
-                found.clear();
-                // Only the buckets along the edge, column by column.
-                const int64_t x0 = std::min(a.X, b.X) - 2, x1 = std::max(a.X, b.X) + 2;
-                for (int64_t bx = floorDiv(x0, kBucket); bx <= floorDiv(x1, kBucket); ++bx) {
-                    int64_t ylo = std::min(a.Y, b.Y), yhi = std::max(a.Y, b.Y);
-                    if (a.X != b.X) {
-                        const double cx0 = double(std::max(x0, bx * kBucket)), cx1 = double(std::min(x1, bx * kBucket + kBucket));
-                        const double ya = double(a.Y) + (cx0 - double(a.X)) * dy / dx;
-                        const double yb = double(a.Y) + (cx1 - double(a.X)) * dy / dx;
-                        ylo = std::max(ylo, int64_t(std::floor(std::min(ya, yb))));
-                        yhi = std::min(yhi, int64_t(std::ceil(std::max(ya, yb))));
-                    }
-                    const int64_t byHi = floorDiv(yhi + 2, kBucket);
-                    auto it = std::lower_bound(buckets.begin(), buckets.end(), std::pair{bx, floorDiv(ylo - 2, kBucket)},
-                                               [](const Filed& f, const std::pair<int64_t, int64_t>& k) {
-                                                   return f.bx != k.first ? f.bx < k.first : f.by < k.second;
-                                               });
-                    for (; it != buckets.end() && it->bx == bx && it->by <= byHi; ++it) {
-                        const Owned& o = it->owned;
-                        if (o.region == r || o.p == a || o.p == b)
-                            continue;
-                        const double px = double(o.p.X - a.X), py = double(o.p.Y - a.Y);
-                        const double t = (px * dx + py * dy) / len2;
-                        const double cross = px * dy - py * dx;
-                        if (t > 1e-9 && t < 0.999999999 && cross * cross <= 9 * len2)
-                            found.push_back({t, o.p});
-                    }
-                }
-                std::sort(found.begin(), found.end(), [](const Inserted& u, const Inserted& v) { return u.t < v.t; });
-                for (const Inserted& f : found)
-                    if (!(f.p == dense.back()) && !(f.p == b))
-                        dense.push_back(f.p);
-            }
-            joined[r].push_back(std::move(dense));
-        }
-
-    // Points held by more than one region: a bit per region, up to 32.
-    struct Owners {
-        Point64 p;
-        uint32_t bits;
-    };
-    auto before = [](const Point64& u, const Point64& v) { return u.X != v.X ? u.X < v.X : u.Y < v.Y; };
-    std::vector<Owners> owners;
-    for (uint32_t r = 0; r < joined.size(); ++r)
-        for (const Path64& path : joined[r])
-            for (const Point64& p : path)
-                owners.push_back({p, 1u << std::min<uint32_t>(r, 31)});
-    std::sort(owners.begin(), owners.end(), [&](const Owners& u, const Owners& v) { return before(u.p, v.p); });
-    size_t kept = 0;
-    for (size_t i = 0; i < owners.size(); ++i) {
-        if (kept > 0 && owners[kept - 1].p == owners[i].p)
-            owners[kept - 1].bits |= owners[i].bits;
-        else
-            owners[kept++] = owners[i];
-    }
-    owners.resize(kept);
-    for (uint32_t r = 0; r < joined.size(); ++r) {
-        Paths64 simple;
-        simple.reserve(joined[r].size());
-        for (const Path64& path : joined[r]) {
-            std::vector<bool> keep(path.size());
-            for (size_t i = 0; i < path.size(); ++i) {
-                const uint32_t bits = std::lower_bound(owners.begin(), owners.end(), path[i],
-                                                       [&](const Owners& o, const Point64& p) { return before(o.p, p); })
-                                          ->bits;
-                keep[i] = (bits & (bits - 1)) != 0;
-            }
-            simple.push_back(simplifyPath(path, 5.0, true, keep));
-        }
-        Paths64 united;
-        Clipper clipper(ioPreserveCollinear);
-        clipper.AddPaths(simple, ptSubject, true);
-        clipper.Execute(ctUnion, united, pftNonZero, pftNonZero);
-        out.push_back(std::move(united));
-    }
+    const std::vector<Paths64> joined = withNeighbourPoints(regions, filedPoints(regions));
+    const std::vector<Owners> owners = pointOwners(joined);
+    for (const Paths64& paths : joined)
+        out.push_back(simplifiedKeepingShared(paths, owners));
     return out;
 }
 
