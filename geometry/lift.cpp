@@ -374,6 +374,111 @@ private:
     std::vector<Entry> entries_;
 };
 
+// A crack point to be put into an open edge a -> b of triangle tri, whose
+// third corner is c.
+struct Split {
+    uint32_t tri, a, b, c, p;
+};
+
+// The order in which the open points are filed: along the edges used once,
+// in order of their one use. Worked out on the first tie of a pass only.
+struct FilingOrder {
+    const std::vector<Triangle>& triangles;
+    const EdgeCounts& counts;
+    size_t pointCount;
+    std::vector<uint32_t> filed;
+
+    uint32_t of(uint32_t v)
+    {
+        if (filed.empty()) {
+            filed.assign(pointCount, kNone);
+            uint32_t next = 0;
+            for (const Triangle& t : triangles)
+                for (int e = 0; e < 3; ++e)
+                    if (counts.count(t[e], t[(e + 1) % 3]) == 1)
+                        for (uint32_t u : {t[e], t[(e + 1) % 3]})
+                            if (filed[u] == kNone)
+                                filed[u] = next++;
+        }
+        return filed[v];
+    }
+};
+
+// The open point nearest a on the open edge a -> b (of a triangle whose
+// third corner is c), kNone when there is none. On equal places the first
+// in bucket order, and within a bucket the first filed.
+uint32_t crackPoint(const std::vector<Point64>& points, const PointBuckets& buckets, const EdgeCounts& counts,
+                    FilingOrder& filing, uint32_t a, uint32_t b, uint32_t c)
+{
+    const Point64& pa = points[a];
+    const Point64& pb = points[b];
+    const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
+    const double len2 = dx * dx + dy * dy;
+    if (len2 <= 0)
+        return kNone;
+    uint32_t best = kNone, bestBucket = 0;
+    double bestT = 0;
+    buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
+        if (!counts.open(p) || p == a || p == b || p == c)
+            return;
+        const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+        const double t = (px * dx + py * dy) / len2;
+        if (!(t > 1e-9 && t < 0.999999999))
+            return;
+        const double cr = cross2(px, py, dx, dy);
+        if (cr * cr > 2.25 * len2)
+            return;
+        if (best == kNone || t < bestT || (t == bestT && bucket == bestBucket && filing.of(p) < filing.of(best))) {
+            best = p;
+            bestT = t;
+            bestBucket = bucket;
+        }
+    });
+    return best;
+}
+
+// One pass over the active triangles: the splits to make, at most one per
+// triangle, and the triangles that found a crack point (split or refused).
+void findSplits(const std::vector<Point64>& points, const std::vector<Triangle>& triangles, const PointBuckets& buckets,
+                const EdgeCounts& counts, const std::vector<uint32_t>& active, std::vector<Split>& splits,
+                std::vector<uint32_t>& touched)
+{
+    std::vector<uint8_t> marked(triangles.size(), 0);
+    FilingOrder filing{triangles, counts, points.size(), {}};
+    for (const uint32_t t : active)
+        for (int e = 0; e < 3; ++e) {
+            if (marked[t])
+                break;
+            const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3], c = triangles[t][(e + 2) % 3];
+            if (counts.count(a, b) != 1)
+                continue;
+            const uint32_t best = crackPoint(points, buckets, counts, filing, a, b, c);
+            if (best == kNone)
+                continue;
+            if (wellShaped(points[a], points[best], points[c]) && wellShaped(points[best], points[b], points[c]))
+                splits.push_back({t, a, b, c, best});
+            marked[t] = 1;
+            touched.push_back(t);
+        }
+}
+
+// Splits each triangle at its crack point; the new triangles join `active`.
+void applySplits(const std::vector<Split>& splits, std::vector<Triangle>& triangles, std::vector<uint8_t>& kinds,
+                 EdgeCounts& counts, std::vector<uint32_t>& active)
+{
+    for (const Split& s : splits) {
+        triangles[s.tri] = {s.a, s.p, s.c};
+        active.push_back(uint32_t(triangles.size()));
+        triangles.push_back({s.p, s.b, s.c});
+        const uint8_t kind = kinds[s.tri];
+        kinds.push_back(kind);
+        counts.add(s.a, s.b, -1);
+        counts.add(s.a, s.p, 1);
+        counts.add(s.p, s.c, 2);
+        counts.add(s.p, s.b, 1);
+    }
+}
+
 } // namespace
 
 // The edges used once are taken in order of their one use (triangle, then
@@ -386,91 +491,20 @@ private:
 void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& triangles,
                   std::vector<uint8_t>& kinds)
 {
-    struct Split {
-        uint32_t tri, a, b, c, p;
-    };
     const PointBuckets buckets(points);
     EdgeCounts counts(points.size(), triangles);
     std::vector<uint32_t> active(triangles.size());
     std::iota(active.begin(), active.end(), 0u);
-    std::vector<uint8_t> marked;
-    std::vector<uint32_t> filed;   // order of filing of the open points, worked out on the first tie
     std::vector<Split> splits;
-    for (int passes = 0; passes < 16;) {
-        marked.assign(triangles.size(), 0);
-        filed.clear();
-        auto filingOrder = [&](uint32_t v) {
-            if (filed.empty()) {
-                filed.assign(points.size(), kNone);
-                uint32_t next = 0;
-                for (const Triangle& t : triangles)
-                    for (int e = 0; e < 3; ++e)
-                        if (counts.count(t[e], t[(e + 1) % 3]) == 1)
-                            for (uint32_t u : {t[e], t[(e + 1) % 3]})
-                                if (filed[u] == kNone)
-                                    filed[u] = next++;
-            }
-            return filed[v];
-        };
+    for (int passes = 0; passes < 16; ++passes) {
         splits.clear();
         std::vector<uint32_t> touched;
-        for (const uint32_t t : active)
-            for (int e = 0; e < 3; ++e) {
-                if (marked[t])
-                    break;
-                const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3], c = triangles[t][(e + 2) % 3];
-                if (counts.count(a, b) != 1)
-                    continue;
-                const Point64& pa = points[a];
-                const Point64& pb = points[b];
-                const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
-                const double len2 = dx * dx + dy * dy;
-                if (len2 <= 0)
-                    continue;
-                // The smallest t; on equal t the first in bucket order, and
-                // within a bucket the first filed.
-                uint32_t best = kNone, bestBucket = 0;
-                double bestT = 0;
-                buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
-                    if (!counts.open(p) || p == a || p == b || p == c)
-                        return;
-                    const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
-                    const double t = (px * dx + py * dy) / len2;
-                    if (!(t > 1e-9 && t < 0.999999999))
-                        return;
-                    const double cr = cross2(px, py, dx, dy);
-                    if (cr * cr > 2.25 * len2)
-                        return;
-                    if (best == kNone || t < bestT ||
-                        (t == bestT && bucket == bestBucket && filingOrder(p) < filingOrder(best))) {
-                        best = p;
-                        bestT = t;
-                        bestBucket = bucket;
-                    }
-                });
-                if (best == kNone)
-                    continue;
-                if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c]))
-                    splits.push_back({t, a, b, c, best});
-                marked[t] = 1;
-                touched.push_back(t);
-            }
+        findSplits(points, triangles, buckets, counts, active, splits, touched);
         if (splits.empty())
             break;
         // The triangles change only now: the pass saw them as they were.
         active = std::move(touched);
-        for (const Split& s : splits) {
-            triangles[s.tri] = {s.a, s.p, s.c};
-            active.push_back(uint32_t(triangles.size()));
-            triangles.push_back({s.p, s.b, s.c});
-            const uint8_t kind = kinds[s.tri];
-            kinds.push_back(kind);
-            counts.add(s.a, s.b, -1);
-            counts.add(s.a, s.p, 1);
-            counts.add(s.p, s.c, 2);
-            counts.add(s.p, s.b, 1);
-        }
-        ++passes;
+        applySplits(splits, triangles, kinds, counts, active);
     }
 }
 
