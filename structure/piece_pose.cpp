@@ -83,15 +83,14 @@ std::vector<Face> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
     return out;
 }
 
-// A face's section along a row of cell centres is widened by this many
-// cells on each side: its rounding is far below a cell, so every centre left
-// out fails the face's own test as well.
-constexpr int kRowSlack = 1;
-// A face thinner in plan than this share of its longest edge squared is
-// scanned over its whole bounds, as is a row along an edge flatter than
-// kFlatEdge (mm): there the section's rounding is not small.
+// A face's section along a row of cell centres is widened by this much (mm)
+// on each side: for a face not thinner in plan than kWellShaped of its
+// longest edge squared, the rounding of the section and of the face's own
+// test stays below a tenth of it, so every centre left out fails that test.
+constexpr double kRowSlack = 1e-3;
 constexpr double kWellShaped = 1e-4;
-constexpr double kFlatEdge = 1e-6;
+// A row along an edge flatter than this (mm) takes the edge's whole extent.
+constexpr double kFlatEdge = 1e-4;
 
 // The plan-view extent [x0, x1] of the face (a, b, c) on the line y; false
 // when no edge reaches the line.
@@ -141,14 +140,17 @@ double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn
             continue;
         const int i0 = first(std::min({a.x, b.x, c.x}), lo.x), i1 = last(std::max({a.x, b.x, c.x}), lo.x, nx);
         const int j0 = first(std::min({a.y, b.y, c.y}), lo.y), j1 = last(std::max({a.y, b.y, c.y}), lo.y, ny);
-        const bool shaped = -det >= kWellShaped * std::max({planLength2(a, b), planLength2(b, c), planLength2(c, a)});
+        if (i0 > i1 || j0 > j1)
+            continue;
+        const bool span = i1 > i0 &&
+                          -det >= kWellShaped * std::max({planLength2(a, b), planLength2(b, c), planLength2(c, a)});
         for (int j = j0; j <= j1; ++j) {
             const double y = lo.y + (j + 0.5) * cell;
             int from = i0, to = i1;
             double x0 = 0, x1 = 0;
-            if (shaped && rowExtent(a, b, c, y, x0, x1)) {
-                from = std::max(i0, first(x0, lo.x) - kRowSlack);
-                to = std::min(i1, last(x1, lo.x, nx) + kRowSlack);
+            if (span && rowExtent(a, b, c, y, x0, x1)) {
+                from = std::max(i0, first(x0 - kRowSlack, lo.x));
+                to = std::min(i1, last(x1 + kRowSlack, lo.x, nx));
             }
             for (int i = from; i <= to; ++i) {
                 const double x = lo.x + (i + 0.5) * cell;
