@@ -19,6 +19,7 @@
 #include "structure/build_structure.h"
 #include "structure/piece_solid.h"
 #include "structure/split.h"
+#include "structure/split_internal.h"
 #include "structure/split_plan.h"
 
 using namespace cvl;

@@ -14,6 +14,7 @@
 #include "geometry/polygons.h"
 #include "import/board_import.h"
 #include "structure/build_structure.h"
+#include "structure/build_structure_internal.h"
 
 using namespace cvl;
 

@@ -21,6 +21,7 @@
 #include "geometry/written_mesh.h"
 #include "structure/build_structure.h"
 #include "structure/split.h"
+#include "structure/split_internal.h"
 
 using namespace cvl;
 using bench::Clock;

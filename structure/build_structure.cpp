@@ -1,4 +1,5 @@
 #include "structure/build_structure.h"
+#include "structure/build_structure_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "structure/junctions.h"
+#include "structure/junctions_internal.h"
 
 #include <algorithm>
 #include <cmath>

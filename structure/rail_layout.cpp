@@ -1,4 +1,5 @@
 #include "structure/rail_layout.h"
+#include "structure/rail_layout_internal.h"
 
 #include <algorithm>
 #include <cmath>

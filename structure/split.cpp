@@ -1,4 +1,5 @@
 #include "structure/split.h"
+#include "structure/split_internal.h"
 
 #include <algorithm>
 #include <atomic>

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 
+#include "geometry/clip_bounds.h"
 #include "geometry/parallel_for.h"
 #include "geometry/polygons.h"
 
@@ -620,6 +621,10 @@ std::pair<double, double> structureHeightRange(const HeightRanges& h, const Box2
     return {zlo, zhi};
 }
 
+namespace {
+
+// Everything a piece cut at `rect` holds, the rail included, against the bed;
+// `areaBand` indexes the column's share of the split area.
 FitResult pieceFits(const HeightRanges& heights, const ClipBoundsIndex& areaBand, const SplitParams& split,
                     const Box2& rect, const ColumnRail& rail)
 {
@@ -637,6 +642,8 @@ FitResult pieceFits(const HeightRanges& heights, const ClipBoundsIndex& areaBand
     }
     return bedFit(box.x1 - box.x0, box.y1 - box.y0, zhi - zlo, split);
 }
+
+} // namespace
 
 FitResult bedFit(double dx, double dy, double height, const SplitParams& split)
 {

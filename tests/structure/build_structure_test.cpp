@@ -10,6 +10,7 @@
 #include "import/board_import.h"
 #include "import/board_queries.h"
 #include "structure/build_structure.h"
+#include "structure/build_structure_internal.h"
 #include "structure/fin_boxes_internal.h"
 #include "support/fitting_clearance.h"
 

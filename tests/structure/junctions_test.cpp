@@ -5,6 +5,7 @@
 
 #include "geometry/polygons.h"
 #include "structure/junctions.h"
+#include "structure/junctions_internal.h"
 
 using namespace cvl;
 

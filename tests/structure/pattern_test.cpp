@@ -8,6 +8,7 @@
 #include "import/board_import.h"
 #include "import/board_queries.h"
 #include "structure/junctions.h"
+#include "structure/junctions_internal.h"
 #include "structure/pattern_internal.h"
 
 using namespace cvl;

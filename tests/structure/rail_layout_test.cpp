@@ -5,6 +5,7 @@
 #include "geometry/polygons.h"
 #include "support/region_test.h"
 #include "structure/rail_layout.h"
+#include "structure/rail_layout_internal.h"
 
 namespace cvl {
 namespace {

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <thread>
 
+#include "geometry/clip_bounds.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
 #include "import/board_fixtures.h"
 #include "import/board_import.h"
 #include "structure/build_structure.h"
 #include "structure/split.h"
+#include "structure/split_internal.h"
 #include "structure/split_plan.h"
 #include "structure/split_plan_internal.h"
 #include "structure_fixtures.h"
