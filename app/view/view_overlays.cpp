@@ -9,12 +9,13 @@ namespace cvl {
 namespace {
 
 // Small windows over the view: never saved, never in the way of keyboard
-// navigation.
+// navigation. They take no focus when they appear: the busy note appearing
+// as a regeneration starts would end the typing in a field and lose the rest
+// of what is typed.
 constexpr ImGuiWindowFlags kOverlayFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_NoNav;
-constexpr ImGuiWindowFlags kViewBarFlags = kOverlayFlags | ImGuiWindowFlags_NoFocusOnAppearing;
+                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
 // Clicks pass through to the view.
 constexpr ImGuiWindowFlags kPassiveFlags = kOverlayFlags | ImGuiWindowFlags_NoMouseInputs;
 
@@ -46,7 +47,7 @@ void App::drawViewOverlays()
 
     ImGui::SetNextWindowPos(ImVec2(viewRect[0] + kViewBarInset, viewRect[1] + kViewBarInset));
     ImGui::SetNextWindowBgAlpha(0.72f);
-    if (ImGui::Begin("##vista", nullptr, kViewBarFlags)) {
+    if (ImGui::Begin("##vista", nullptr, kOverlayFlags)) {
         if (ImGui::Button("3D")) applyPreset(kPerspectivePreset);
         ImGui::SameLine();
         if (ImGui::Button(translate("Planta"))) applyPreset(kTopPreset);

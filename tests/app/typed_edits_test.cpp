@@ -1,8 +1,9 @@
 // Typing into the panels' number fields as a user does, in a window-less
 // interface: a Ctrl+click on the field, one key per frame, then Return, Tab,
-// a click elsewhere or Escape. Nothing is stored while the text is typed; the
-// field ends as the typed value with the panel's rule applied, never as a
-// prefix of it, and a value one of our limits changed leaves one log line.
+// a click elsewhere or Escape, while jobs may start or end. Nothing is stored
+// while the text is typed; the field ends as the typed value with the panel's
+// rule applied, never as a prefix of it nor as the old value, and a value one
+// of our limits changed leaves one log line.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,6 +59,8 @@ struct Case {
     std::function<double(const App&)> watched;
     double stored;         // the watched value once the field is left
     const char* note;      // start of the one log line expected; null: none
+    // What happens after the first typed character, such as a job starting.
+    std::function<void(App&)> whileTyping = {};
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -71,6 +74,28 @@ const auto structurePanel = [](App& a) { a.drawStructurePanel(); };
 const auto margin = [](const App& a) { return a.config.split.margin; };
 const auto bedX = [](const App& a) { return a.config.split.printer.bedX; };
 const auto withThruster = [](App& a) { a.current = test::generatedThruster(); };
+// A panel with the overlays over the 3-D view, which show and hide with the jobs.
+const auto withView = [](const std::function<void(App&)>& panel) {
+    return [panel](App& a) {
+        panel(a);
+        a.drawViewOverlays();
+    };
+};
+// A board shown in the view, and a job running.
+const auto shownBoard = [](App& a) {
+    a.viewRect = {400, 40, 800, 700};
+    withThruster(a);
+};
+const auto regenerating = [](App& a) {
+    shownBoard(a);
+    a.busy = true;
+};
+const auto firstImport = [](App& a) {
+    a.viewRect = {400, 40, 800, 700};
+    a.busy = true;
+};
+const auto jobStarts = [](App& a) { a.busy = true; };
+const auto jobEnds = [](App& a) { a.busy = false; };
 
 const Case cases[] = {
     {"a fin cant typed beyond what the fin key takes", withThruster, finsPanel, "L cant\xC2\xB0", 0, "60",
@@ -108,6 +133,12 @@ const Case cases[] = {
      [](const App& a) { return double(a.config.params.patternParams.seed); }, 1, nullptr},
     {"a relaxation typed beyond its slider", [](App&) {}, structurePanel, "Relajación", 0, "12", Leave::Tab,
      [](const App& a) { return double(a.config.params.patternParams.relax); }, 6, nullptr},
+    {"a cell size typed while a regeneration starts", shownBoard, withView(structurePanel), "Celda (mm)", 0, "120",
+     Leave::Return, [](const App& a) { return a.config.params.patternParams.cell; }, 120, nullptr, jobStarts},
+    {"a margin typed while a regeneration ends", regenerating, withView(printerPanel), "Margen cama (mm)", 0, "12.5",
+     Leave::Return, margin, 12.5, nullptr, jobEnds},
+    {"a margin typed while the first board's import fails", firstImport, withView(printerPanel),
+     "Margen cama (mm)", 0, "12.5", Leave::Return, margin, 12.5, nullptr, jobEnds},
 };
 
 class TypedEdit : public ::testing::TestWithParam<Case> {
@@ -181,6 +212,7 @@ TEST_P(TypedEdit, StoresNothingWhileTypingAndEndsAsTheRuleSaysNeverAsAPrefix)
     for (const char* ch = c.typed; *ch; ++ch) {
         ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(*ch));
         frame(c.draw);
+        if (ch == c.typed && c.whileTyping) c.whileTyping(app);
         ASSERT_EQ(c.watched(app), before) << "stored while typing, after '" << *ch << "'";
         ASSERT_FALSE(app.dirty);
     }
