@@ -1,6 +1,7 @@
 #include "app/program/key_taps.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include <GLFW/glfw3.h>
@@ -9,25 +10,68 @@ namespace cvl {
 
 namespace {
 
-struct KeyEvent {
-    int key, scancode, mods;
+// A key event or a typed character, as GLFW delivered it.
+struct InputEvent {
+    bool character = false;
+    int key = 0, scancode = 0, action = 0, mods = 0;
+    unsigned codepoint = 0;
 };
 
 // Interface thread only, like every GLFW callback.
 GLFWkeyfun interfaceKeys = nullptr;
+GLFWcharfun interfaceChars = nullptr;
 GLFWwindow* tapWindow = nullptr;
 std::vector<int> pressedSinceFrame;
-std::vector<KeyEvent> heldReleases;
+// Events held back, in the order they came.
+std::vector<InputEvent> held;
 
-void onKey(GLFWwindow* window, int key, int scancode, int action, int mods)
+void pass(const InputEvent& e)
 {
-    const auto pressed = std::find(pressedSinceFrame.begin(), pressedSinceFrame.end(), key);
-    if (action == GLFW_RELEASE && pressed != pressedSinceFrame.end()) {
-        heldReleases.push_back({key, scancode, mods});
+    if (e.character) {
+        if (interfaceChars) interfaceChars(tapWindow, e.codepoint);
+    } else if (interfaceKeys) {
+        interfaceKeys(tapWindow, e.key, e.scancode, e.action, e.mods);
+    }
+}
+
+// Holds back the release of a key pressed since the last frame and, so that
+// the interface sees keys and text in the order they were typed, everything
+// after it: text typed after Ctrl+A must not reach a frame that still sees
+// Ctrl down, which would drop it.
+void take(const InputEvent& e)
+{
+    if (!held.empty()) {
+        held.push_back(e);
         return;
     }
-    if (action == GLFW_PRESS) pressedSinceFrame.push_back(key);
-    if (interfaceKeys) interfaceKeys(window, key, scancode, action, mods);
+    if (!e.character) {
+        const bool pressedNow = std::find(pressedSinceFrame.begin(), pressedSinceFrame.end(), e.key) !=
+                                pressedSinceFrame.end();
+        if (e.action == GLFW_RELEASE && pressedNow) {
+            held.push_back(e);
+            return;
+        }
+        if (e.action == GLFW_PRESS) pressedSinceFrame.push_back(e.key);
+    }
+    pass(e);
+}
+
+void onKey(GLFWwindow*, int key, int scancode, int action, int mods)
+{
+    InputEvent e;
+    e.key = key;
+    e.scancode = scancode;
+    e.action = action;
+    e.mods = mods;
+    take(e);
+}
+
+void onChar(GLFWwindow*, unsigned codepoint)
+{
+    InputEvent e;
+    e.character = true;
+    e.codepoint = codepoint;
+    take(e);
 }
 
 } // namespace
@@ -36,18 +80,16 @@ void keepQuickKeyTaps(GLFWwindow* window)
 {
     tapWindow = window;
     pressedSinceFrame.clear();
-    heldReleases.clear();
+    held.clear();
     interfaceKeys = glfwSetKeyCallback(window, onKey);
+    interfaceChars = glfwSetCharCallback(window, onChar);
 }
 
 void releaseHeldKeys()
 {
     pressedSinceFrame.clear();
-    const std::vector<KeyEvent> releases = std::move(heldReleases);
-    heldReleases.clear();
-    if (!interfaceKeys) return;
-    for (const KeyEvent& e : releases)
-        interfaceKeys(tapWindow, e.key, e.scancode, GLFW_RELEASE, e.mods);
+    // Passed on as if they came now: a tap among them waits for the next frame again.
+    for (const InputEvent& e : std::exchange(held, {})) take(e);
 }
 
 } // namespace cvl
