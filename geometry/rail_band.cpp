@@ -390,6 +390,14 @@ Paths64 cleanRing(const Paths64& paths)
 
 namespace {
 
+// One triangle of the zip: from outer point b to the next one over inner
+// position i, or from inner position i to the next one under b.
+struct ZipStep {
+    size_t b, i;
+    bool outer;
+    bool bad;
+};
+
 // The outer loop A and the inner loop B of a strip, B walked from its point
 // nearest A's first.
 struct ZipLoops {
@@ -398,6 +406,13 @@ struct ZipLoops {
     size_t n, m, start;
 
     const Point64& inner(size_t pos) const { return B[(start + pos) % m]; }
+
+    std::array<Point64, 3> corners(const ZipStep& s) const
+    {
+        if (s.outer)
+            return {A[s.b % n], A[(s.b + 1) % n], inner(s.i)};
+        return {A[s.b % n], inner(s.i + 1), inner(s.i)};
+    }
 };
 
 size_t nearestTo(const Point64& a, const Path64& B)
@@ -438,24 +453,9 @@ std::vector<size_t> matchOuter(const ZipLoops& z)
     return match;
 }
 
-// One triangle of the zip: from outer point b to the next one over inner
-// position i, or from inner position i to the next one under b.
-struct ZipStep {
-    size_t b, i;
-    bool outer;
-    bool bad;
-};
-
-std::array<Point64, 3> corners(const ZipLoops& z, const ZipStep& s)
-{
-    if (s.outer)
-        return {z.A[s.b % z.n], z.A[(s.b + 1) % z.n], z.inner(s.i)};
-    return {z.A[s.b % z.n], z.inner(s.i + 1), z.inner(s.i)};
-}
-
 void addStep(TriangleList& tri, const ZipLoops& z, const ZipStep& s)
 {
-    auto c = corners(z, s);
+    auto c = z.corners(s);
     tri.add(c[0], c[1], c[2]);
 }
 
@@ -467,7 +467,7 @@ bool zipSteps(const ZipLoops& z, const std::vector<size_t>& match, std::vector<Z
     bool anyBad = false;
     for (size_t b = 0, i = 0; b < z.n || i < z.m;) {
         ZipStep s{b, i, i >= z.m || (b < z.n && i + 1 >= match[b + 1]), false};
-        auto c = corners(z, s);
+        auto c = z.corners(s);
         s.bad = isBadTurn(c[0], c[1], c[2]);
         anyBad = anyBad || s.bad;
         steps.push_back(s);
