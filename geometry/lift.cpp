@@ -386,7 +386,7 @@ struct FilingOrder {
     const std::vector<Triangle>& triangles;
     const EdgeCounts& counts;
     size_t pointCount;
-    std::vector<uint32_t> filed;
+    std::vector<uint32_t>& filed;   // empty until the first tie
 
     uint32_t of(uint32_t v)
     {
@@ -404,47 +404,17 @@ struct FilingOrder {
     }
 };
 
-// The open point nearest a on the open edge a -> b (of a triangle whose
-// third corner is c), kNone when there is none. On equal places the first
-// in bucket order, and within a bucket the first filed.
-uint32_t crackPoint(const std::vector<Point64>& points, const PointBuckets& buckets, const EdgeCounts& counts,
-                    FilingOrder& filing, uint32_t a, uint32_t b, uint32_t c)
-{
-    const Point64& pa = points[a];
-    const Point64& pb = points[b];
-    const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
-    const double len2 = dx * dx + dy * dy;
-    if (len2 <= 0)
-        return kNone;
-    uint32_t best = kNone, bestBucket = 0;
-    double bestT = 0;
-    buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
-        if (!counts.open(p) || p == a || p == b || p == c)
-            return;
-        const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
-        const double t = (px * dx + py * dy) / len2;
-        if (!(t > 1e-9 && t < 0.999999999))
-            return;
-        const double cr = cross2(px, py, dx, dy);
-        if (cr * cr > 2.25 * len2)
-            return;
-        if (best == kNone || t < bestT || (t == bestT && bucket == bestBucket && filing.of(p) < filing.of(best))) {
-            best = p;
-            bestT = t;
-            bestBucket = bucket;
-        }
-    });
-    return best;
-}
-
 // One pass over the active triangles: the splits to make, at most one per
-// triangle, and the triangles that found a crack point (split or refused).
+// triangle (at the open point nearest the start of an open edge), and the
+// triangles that found a crack point (split or refused).
+// `marked` and `filed` are the pass's scratch.
 void findSplits(const std::vector<Point64>& points, const std::vector<Triangle>& triangles, const PointBuckets& buckets,
-                const EdgeCounts& counts, const std::vector<uint32_t>& active, std::vector<Split>& splits,
-                std::vector<uint32_t>& touched)
+                const EdgeCounts& counts, const std::vector<uint32_t>& active, std::vector<uint8_t>& marked,
+                std::vector<uint32_t>& filed, std::vector<Split>& splits, std::vector<uint32_t>& touched)
 {
-    std::vector<uint8_t> marked(triangles.size(), 0);
-    FilingOrder filing{triangles, counts, points.size(), {}};
+    marked.assign(triangles.size(), 0);
+    filed.clear();
+    FilingOrder filing{triangles, counts, points.size(), filed};
     for (const uint32_t t : active)
         for (int e = 0; e < 3; ++e) {
             if (marked[t])
@@ -452,10 +422,36 @@ void findSplits(const std::vector<Point64>& points, const std::vector<Triangle>&
             const uint32_t a = triangles[t][e], b = triangles[t][(e + 1) % 3], c = triangles[t][(e + 2) % 3];
             if (counts.count(a, b) != 1)
                 continue;
-            const uint32_t best = crackPoint(points, buckets, counts, filing, a, b, c);
+            const Point64& pa = points[a];
+            const Point64& pb = points[b];
+            const double dx = double(pb.X - pa.X), dy = double(pb.Y - pa.Y);
+            const double len2 = dx * dx + dy * dy;
+            if (len2 <= 0)
+                continue;
+            // The smallest t; on equal t the first in bucket order, and
+            // within a bucket the first filed.
+            uint32_t best = kNone, bestBucket = 0;
+            double bestT = 0;
+            buckets.visitNear(pa, pb, [&](uint32_t p, uint32_t bucket) {
+                if (!counts.open(p) || p == a || p == b || p == c)
+                    return;
+                const double px = double(points[p].X - pa.X), py = double(points[p].Y - pa.Y);
+                const double t = (px * dx + py * dy) / len2;
+                if (!(t > 1e-9 && t < 0.999999999))
+                    return;
+                const double cr = cross2(px, py, dx, dy);
+                if (cr * cr > 2.25 * len2)
+                    return;
+                if (best == kNone || t < bestT ||
+                    (t == bestT && bucket == bestBucket && filing.of(p) < filing.of(best))) {
+                    best = p;
+                    bestT = t;
+                    bestBucket = bucket;
+                }
+            });
             if (best == kNone)
                 continue;
-            if (wellShaped(points[a], points[best], points[c]) && wellShaped(points[best], points[b], points[c]))
+            if (wellShaped(pa, points[best], points[c]) && wellShaped(points[best], pb, points[c]))
                 splits.push_back({t, a, b, c, best});
             marked[t] = 1;
             touched.push_back(t);
@@ -495,11 +491,13 @@ void repairCracks(const std::vector<Point64>& points, std::vector<Triangle>& tri
     EdgeCounts counts(points.size(), triangles);
     std::vector<uint32_t> active(triangles.size());
     std::iota(active.begin(), active.end(), 0u);
+    std::vector<uint8_t> marked;
+    std::vector<uint32_t> filed;
     std::vector<Split> splits;
     for (int passes = 0; passes < 16; ++passes) {
         splits.clear();
         std::vector<uint32_t> touched;
-        findSplits(points, triangles, buckets, counts, active, splits, touched);
+        findSplits(points, triangles, buckets, counts, active, marked, filed, splits, touched);
         if (splits.empty())
             break;
         // The triangles change only now: the pass saw them as they were.
