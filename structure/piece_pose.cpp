@@ -120,53 +120,123 @@ double planLength2(const Vec3& p, const Vec3& q)
     return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y);
 }
 
-double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn& turn, double cell)
+// A face looking down, its cell range and its plan-view determinant.
+struct DownFace {
+    const Face* face;
+    double det;
+    int i0, i1, j0, j1;
+};
+
+// The support grid of one pose: its origin, size and the lowest surface
+// height found so far over each cell centre.
+struct SupportGrid {
+    Vec3 lo;
+    double cell;
+    int nx, ny;
+    std::vector<double> low;
+    int first(double v, double o) const { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); }
+    int last(double v, double o, int n) const { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); }
+};
+
+// The faces that look down in this pose and reach a cell centre, in the
+// order of their first row.
+std::vector<DownFace> facesDownByRow(const std::vector<Face>& faces, const std::vector<Vec3>& at,
+                                     const SupportGrid& g)
 {
-    const std::vector<Vec3> at = turnedVertices(mesh, turn);
-    if (at.empty() || !(cell > 0))
-        return 0;
-    Vec3 lo, hi;
-    boundsOf(at, lo, hi);
-    const int nx = int((hi.x - lo.x) / cell) + 1, ny = int((hi.y - lo.y) / cell) + 1;
-    const double none = std::numeric_limits<double>::infinity();
-    std::vector<double> low(size_t(nx) * size_t(ny), none);
-    const auto first = [&](double v, double o) { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); };
-    const auto last = [&](double v, double o, int n) { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); };
+    std::vector<DownFace> out;
     for (const Face& t : faces) {
         const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
         // Only faces looking down bound a column from below.
         const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (!(det < 0))
             continue;
-        const int i0 = first(std::min({a.x, b.x, c.x}), lo.x), i1 = last(std::max({a.x, b.x, c.x}), lo.x, nx);
-        const int j0 = first(std::min({a.y, b.y, c.y}), lo.y), j1 = last(std::max({a.y, b.y, c.y}), lo.y, ny);
+        const int i0 = g.first(std::min({a.x, b.x, c.x}), g.lo.x), i1 = g.last(std::max({a.x, b.x, c.x}), g.lo.x, g.nx);
+        const int j0 = g.first(std::min({a.y, b.y, c.y}), g.lo.y), j1 = g.last(std::max({a.y, b.y, c.y}), g.lo.y, g.ny);
         if (i0 > i1 || j0 > j1)
             continue;
-        const bool span = i1 > i0 &&
-                          -det >= kWellShaped * std::max({planLength2(a, b), planLength2(b, c), planLength2(c, a)});
-        for (int j = j0; j <= j1; ++j) {
-            const double y = lo.y + (j + 0.5) * cell;
-            int from = i0, to = i1;
-            double x0 = 0, x1 = 0;
-            if (span && rowExtent(a, b, c, y, x0, x1)) {
-                from = std::max(i0, first(x0 - kRowSlack, lo.x));
-                to = std::min(i1, last(x1 + kRowSlack, lo.x, nx));
-            }
-            for (int i = from; i <= to; ++i) {
-                const double x = lo.x + (i + 0.5) * cell;
-                const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
-                const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
-                if (u < 0 || v < 0 || u + v > 1)
-                    continue;
-                double& z = low[size_t(j) * size_t(nx) + size_t(i)];
-                z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
-            }
+        out.push_back({&t, det, i0, i1, j0, j1});
+    }
+    // Counting sort on the first row: the rows are few, the faces many.
+    std::vector<size_t> start(size_t(g.ny) + 1, 0);
+    for (const DownFace& f : out)
+        ++start[size_t(f.j0) + 1];
+    for (size_t j = 1; j < start.size(); ++j)
+        start[j] += start[j - 1];
+    std::vector<DownFace> byRow(out.size());
+    for (const DownFace& f : out)
+        byRow[start[size_t(f.j0)]++] = f;
+    return byRow;
+}
+
+// Lowers the cells whose centres the face covers to its height there.
+void lowerUnder(const DownFace& f, const std::vector<Vec3>& at, SupportGrid& g)
+{
+    const Vec3 &a = at[(*f.face)[0]], &b = at[(*f.face)[1]], &c = at[(*f.face)[2]];
+    const double det = f.det, cell = g.cell;
+    const bool span = f.i1 > f.i0 &&
+                      -det >= kWellShaped * std::max({planLength2(a, b), planLength2(b, c), planLength2(c, a)});
+    for (int j = f.j0; j <= f.j1; ++j) {
+        const double y = g.lo.y + (j + 0.5) * cell;
+        int from = f.i0, to = f.i1;
+        double x0 = 0, x1 = 0;
+        if (span && rowExtent(a, b, c, y, x0, x1)) {
+            from = std::max(f.i0, g.first(x0 - kRowSlack, g.lo.x));
+            to = std::min(f.i1, g.last(x1 + kRowSlack, g.lo.x, g.nx));
+        }
+        for (int i = from; i <= to; ++i) {
+            const double x = g.lo.x + (i + 0.5) * cell;
+            const double u = ((x - a.x) * (c.y - a.y) - (c.x - a.x) * (y - a.y)) / det;
+            const double v = ((b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y)) / det;
+            if (u < 0 || v < 0 || u + v > 1)
+                continue;
+            double& z = g.low[size_t(j) * size_t(g.nx) + size_t(i)];
+            z = std::min(z, a.z + u * (b.z - a.z) + v * (c.z - a.z));
         }
     }
+}
+
+// A face's height at a centre may round below the lowest corner; the
+// negative terms that gives over a whole grid stay far below this (mm3).
+constexpr double kSumSlack = 1e-3;
+
+// The support under the turned mesh, summed row by row as the rows are done
+// (a row is done once every face starting at or before it is in). The sum
+// only grows, so once it passes `enough` (mm3) the rest cannot bring it back:
+// the scan stops there and answers infinity.
+double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn& turn, double cell,
+                    double enough = std::numeric_limits<double>::infinity())
+{
+    const std::vector<Vec3> at = turnedVertices(mesh, turn);
+    if (at.empty() || !(cell > 0))
+        return 0;
+    SupportGrid g;
+    Vec3 hi;
+    boundsOf(at, g.lo, hi);
+    g.cell = cell;
+    g.nx = int((hi.x - g.lo.x) / cell) + 1;
+    g.ny = int((hi.y - g.lo.y) / cell) + 1;
+    const double none = std::numeric_limits<double>::infinity();
+    g.low.assign(size_t(g.nx) * size_t(g.ny), none);
+    const std::vector<DownFace> down = facesDownByRow(faces, at, g);
     double volume = 0;
-    for (double z : low)
-        if (z != none)
-            volume += z - lo.z;
+    int done = 0;   // rows summed
+    const auto sumRowsBefore = [&](int row) {
+        for (; done < row; ++done)
+            for (size_t k = size_t(done) * size_t(g.nx), e = k + size_t(g.nx); k < e; ++k)
+                if (g.low[k] != none)
+                    volume += g.low[k] - g.lo.z;
+    };
+    // Checking after every face would cost more than it saves.
+    constexpr int kRowsPerCheck = 8;
+    for (size_t n = 0; n < down.size(); ++n) {
+        if (down[n].j0 >= done + kRowsPerCheck) {
+            sumRowsBefore(down[n].j0);
+            if (volume * cell * cell > enough + kSumSlack)
+                return none;
+        }
+        lowerUnder(down[n], at, g);
+    }
+    sumRowsBefore(g.ny);
     return volume * cell * cell;
 }
 
@@ -258,9 +328,12 @@ RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
     if (fitting.empty())
         return asItLies;
     const std::vector<Face> faces = facesThatMayLookDown(mesh, kMaxRestTilt);
+    // A pose whose support passes the least so far is neither the least nor
+    // the first within the tie (the pose that set the least comes before it,
+    // and is within the tie whenever it is): its scan stops there.
     double least = std::numeric_limits<double>::infinity();
     for (RestPose& pose : fitting) {
-        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell);
+        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell, least);
         least = std::min(least, pose.support);
     }
     // The list runs from the least tilted: the first within the tie wins.

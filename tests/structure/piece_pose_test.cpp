@@ -2,6 +2,7 @@
 // choice among the faces of its hull.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -205,4 +206,52 @@ TEST(RestPose, TheSameChoiceEveryTime)
         }
     }
     EXPECT_EQ(chooseRestPose(ridge, bed(256, 256, 256)).tilt, 0);
+}
+
+// The choice by its plain rule: every rest direction's support measured in
+// full, the least found, and the first within the tie of it taken.
+TEST(RestPose, TheChoiceIsThePlainRuleOverEveryDirection)
+{
+    // A curved bottom sloping 5 to 15 degrees under a flat top: the best rest
+    // lies well down the list, after poses that need more.
+    std::vector<std::pair<double, double>> arc;
+    for (int i = 0; i <= 40; ++i) {
+        const double x = 5 * i;
+        arc.push_back({x, 0.176 * x + 0.0004 * (x - 100) * (x - 100)});
+    }
+    arc.push_back({200, 110});
+    arc.push_back({0, 110});
+    const auto add = [](Mesh& to, const Mesh& from, Vec3 by) {
+        const uint32_t base = uint32_t(to.vertices.size());
+        for (const Vec3& v : from.vertices)
+            to.vertices.push_back({v.x + by.x, v.y + by.y, v.z + by.z});
+        for (auto t : from.triangles)
+            to.triangles.push_back({t[0] + base, t[1] + base, t[2] + base});
+    };
+    // Slices side by side, so that faces start on many rows of the grid.
+    Mesh slab;
+    const Mesh slice = prism(arc, 10);
+    for (int k = 0; k < 12; ++k)
+        add(slab, slice, {0, 10.0 * k, 0});
+    // The same slab with a ledge standing out over one end: not convex.
+    Mesh ledged = slab;
+    add(ledged, test::boxMesh({150, 20, 60}, {230, 100, 70}), {0, 0, 0});
+    for (const Mesh* m : {&slab, &ledged}) {
+        std::vector<Turn> turns{Turn{}};
+        for (const Vec3& d : restDirections(*m, kMaxRestTilt))
+            if (d.z > -1)
+                turns.push_back(turnDown(d));
+        ASSERT_GT(turns.size(), 10u);
+        std::vector<double> supports;
+        for (const Turn& t : turns)
+            supports.push_back(supportVolume(*m, t, kSupportCell));
+        const double least = *std::min_element(supports.begin(), supports.end());
+        size_t first = 0;
+        while (supports[first] > least * (1 + kSupportTie) + 1)
+            ++first;
+        EXPECT_GT(first, 3u);
+        const RestPose pose = chooseRestPose(*m, bed(1000, 1000, 1000));
+        EXPECT_TRUE(sameTurn(pose.turn, turns[first])) << "expected direction " << first << " of " << turns.size();
+        EXPECT_EQ(pose.support, supports[first]);
+    }
 }
