@@ -22,6 +22,20 @@
 #include <numeric>
 #include <tuple>
 
+// Corefinement tells apart face and edge boxes with equal bounds by their
+// addresses, and the two kinds sit in separate heap blocks: the order in which
+// crossings were met, and with it the triangles and even a few points of a
+// boolean's result, followed the heap layout and the threads' timing. Boxes
+// numbered as they are made compare the same way in every run.
+namespace CGAL::Box_intersection_d {
+using NumberedHalfedgeBox = Box_with_info_d<double, 3, SM_Halfedge_index, ID_EXPLICIT>;
+template <>
+class Box_with_info_d<double, 3, SM_Halfedge_index, ID_FROM_BOX_ADDRESS> : public NumberedHalfedgeBox {
+public:
+    using NumberedHalfedgeBox::NumberedHalfedgeBox;
+};
+} // namespace CGAL::Box_intersection_d
+
 namespace cvl {
 
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
@@ -558,6 +572,64 @@ bool cutAll(Mesh& mesh, const std::vector<Cut>& cuts)
 
 enum class Op { Union, Difference, Intersection };
 
+// Lexicographic order of two points.
+bool pointLess(const Vec3& p, const Vec3& q)
+{
+    return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+}
+
+// The triangles ordered by their corners' points, each starting at its
+// least corner, and the points numbered as those triangles first use them.
+Mesh canonicalMesh(const Mesh& mesh)
+{
+    const auto& p = mesh.vertices;
+    std::vector<std::array<uint32_t, 3>> tris = mesh.triangles;
+    for (auto& t : tris) {
+        const auto least = std::min_element(t.begin(), t.end(), [&](uint32_t a, uint32_t b) { return pointLess(p[a], p[b]); });
+        std::rotate(t.begin(), least, t.end());
+    }
+    auto triLess = [&](const std::array<uint32_t, 3>& a, const std::array<uint32_t, 3>& b) {
+        for (int k = 0; k < 3; ++k) {
+            if (pointLess(p[a[k]], p[b[k]]))
+                return true;
+            if (pointLess(p[b[k]], p[a[k]]))
+                return false;
+        }
+        return false;
+    };
+    std::sort(tris.begin(), tris.end(), triLess);
+    Mesh out;
+    out.vertices.reserve(p.size());
+    out.triangles.reserve(tris.size());
+    std::vector<uint32_t> number(p.size(), UINT32_MAX);
+    for (auto t : tris) {
+        for (uint32_t& v : t) {
+            if (number[v] == UINT32_MAX) {
+                number[v] = uint32_t(out.vertices.size());
+                out.vertices.push_back(p[v]);
+            }
+            v = number[v];
+        }
+        out.triangles.push_back(t);
+    }
+    return out;
+}
+
+// The solid library numbers a boolean's result after the order in which
+// it happened to meet the pieces of the cut, which changes with the heap's
+// layout and so from run to run and thread to thread; renumbered after the
+// points alone, the same surface is always built the same way.
+Solid inCanonicalOrder(Solid solid)
+{
+    if (isEmpty(solid))
+        return solid;
+    const Mesh mesh = canonicalMesh(solidToMesh(solid));
+    EdgeIndex index;
+    if (checkMesh(mesh, nullptr, &index) != SolidStatus::Ok)
+        return solid;
+    return wrap(buildSurface(mesh, index));
+}
+
 Solid joinDisjoint(const Solid& a, const Solid& b)
 {
     SurfaceMesh mesh = a.surface->mesh;
@@ -603,7 +675,7 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
         }
         if (!ok)
             return std::nullopt;
-        return wrap(std::move(op == Op::Difference ? m1 : out));
+        return inCanonicalOrder(wrap(std::move(op == Op::Difference ? m1 : out)));
     });
 }
 

@@ -240,6 +240,47 @@ double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn
     return volume * cell * cell;
 }
 
+// Points this close to a hull face's plane (mm) are on that face.
+constexpr double kOnHullFace = 1e-7;
+
+bool pointLess(const Vec3& a, const Vec3& b)
+{
+    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
+}
+
+// The unit normal of the flat hull face whose outward normal is about `n`,
+// from three of its corners picked by their points alone: the hull
+// triangulates a flat face differently from run to run (its walk follows
+// the heap's layout), and each of its triangles gives a normal that differs
+// in the last bits.
+Vec3 flatFaceNormal(const Mesh& hull, const Vec3& n)
+{
+    double top = -std::numeric_limits<double>::infinity();
+    for (const Vec3& v : hull.vertices)
+        top = std::max(top, dot(n, v));
+    std::vector<Vec3> on;
+    for (const Vec3& v : hull.vertices)
+        if (dot(n, v) >= top - kOnHullFace)
+            on.push_back(v);
+    const Vec3 a = *std::min_element(on.begin(), on.end(), pointLess);
+    const Vec3 b = *std::max_element(on.begin(), on.end(), pointLess);
+    Vec3 best{};
+    double most = 0;
+    for (const Vec3& p : on) {
+        const Vec3 c = cross(b - a, p - a);
+        const double area = dot(c, c);
+        if (area > most) {
+            most = area;
+            best = c;
+        }
+    }
+    const double len = std::sqrt(most);
+    if (!(len > 0))
+        return n;
+    const double side = dot(best, n) < 0 ? -1 : 1;
+    return {side * best.x / len, side * best.y / len, side * best.z / len};
+}
+
 std::vector<Vec3> downwardHullFaces(const Mesh& hull, double maxTilt)
 {
     const double steepest = std::cos(maxTilt * std::numbers::pi / 180);
@@ -258,6 +299,8 @@ std::vector<Vec3> downwardHullFaces(const Mesh& hull, double maxTilt)
     for (const Vec3& f : faces)
         if (std::none_of(kept.begin(), kept.end(), [&](const Vec3& k) { return dot(k, f) >= same; }))
             kept.push_back(f);
+    for (Vec3& k : kept)
+        k = flatFaceNormal(hull, k);
     return kept;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "geometry/mesh_ops.h"
 #include "geometry/solid_internal.h"
@@ -44,6 +46,18 @@ Solid must(const std::optional<Solid>& s)
 {
     EXPECT_TRUE(s.has_value());
     return s ? *s : Solid{};
+}
+
+// The same surface, vertex for vertex and triangle for triangle.
+void expectSameMesh(const Mesh& got, const Mesh& want)
+{
+    ASSERT_EQ(got.vertices.size(), want.vertices.size());
+    ASSERT_EQ(got.triangles, want.triangles);
+    for (size_t i = 0; i < want.vertices.size(); ++i) {
+        EXPECT_EQ(got.vertices[i].x, want.vertices[i].x);
+        EXPECT_EQ(got.vertices[i].y, want.vertices[i].y);
+        EXPECT_EQ(got.vertices[i].z, want.vertices[i].z);
+    }
 }
 
 Mesh cubeMesh()
@@ -398,12 +412,28 @@ TEST(Solid, DifferenceRepeatsExactly)
     for (int k = 0; k < 3; ++k) {
         Mesh again;
         std::thread([&] { again = solidToMesh(must(plate - cutter)); }).join();
-        ASSERT_EQ(again.vertices.size(), first.vertices.size());
-        ASSERT_EQ(again.triangles, first.triangles);
-        for (size_t i = 0; i < first.vertices.size(); ++i) {
-            EXPECT_EQ(again.vertices[i].x, first.vertices[i].x);
-            EXPECT_EQ(again.vertices[i].y, first.vertices[i].y);
-            EXPECT_EQ(again.vertices[i].z, first.vertices[i].z);
-        }
+        expectSameMesh(again, first);
+    }
+}
+
+TEST(Solid, UnionsRepeatWhereverTheHeapPutsTheirWork)
+{
+    // Drills united into a plate one by one: the solid library numbers what
+    // it builds after where its memory happens to lie.
+    const auto build = [] {
+        Solid s = boxBetween(0, 0, 0, 40, 40, 10);
+        for (int i = 0; i < 5; ++i)
+            s = must(s + translateSolid(rotateSolid(makeCylinder(3, 30, 24), 90, 0, 0), {4.0 + 8 * i, 20, 10}));
+        return solidToMesh(s);
+    };
+    const Mesh first = build();
+    std::vector<std::unique_ptr<char[]>> held;
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 200; ++j)
+            held.push_back(std::make_unique<char[]>(24 + 40 * ((7 * j + k) % 50)));
+        expectSameMesh(build(), first);
+        Mesh elsewhere;
+        std::thread([&] { elsewhere = build(); }).join();
+        expectSameMesh(elsewhere, first);
     }
 }
