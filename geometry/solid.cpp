@@ -9,6 +9,7 @@
 #include "geometry/angles.h"
 #include "geometry/mesh_ops.h"
 #include "geometry/triangulate.h"
+#include "geometry/vec3_math.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
@@ -572,12 +573,6 @@ bool cutAll(Mesh& mesh, const std::vector<Cut>& cuts)
 
 enum class Op { Union, Difference, Intersection };
 
-// Lexicographic order of two points.
-bool pointLess(const Vec3& p, const Vec3& q)
-{
-    return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-}
-
 // The triangles ordered by their corners' points, each starting at its
 // least corner, and the points numbered as those triangles first use them.
 Mesh canonicalMesh(const Mesh& mesh)
@@ -585,14 +580,14 @@ Mesh canonicalMesh(const Mesh& mesh)
     const auto& p = mesh.vertices;
     std::vector<std::array<uint32_t, 3>> tris = mesh.triangles;
     for (auto& t : tris) {
-        const auto least = std::min_element(t.begin(), t.end(), [&](uint32_t a, uint32_t b) { return pointLess(p[a], p[b]); });
+        const auto least = std::min_element(t.begin(), t.end(), [&](uint32_t a, uint32_t b) { return lessXyz(p[a], p[b]); });
         std::rotate(t.begin(), least, t.end());
     }
     auto triLess = [&](const std::array<uint32_t, 3>& a, const std::array<uint32_t, 3>& b) {
         for (int k = 0; k < 3; ++k) {
-            if (pointLess(p[a[k]], p[b[k]]))
+            if (lessXyz(p[a[k]], p[b[k]]))
                 return true;
-            if (pointLess(p[b[k]], p[a[k]]))
+            if (lessXyz(p[b[k]], p[a[k]]))
                 return false;
         }
         return false;

@@ -43,10 +43,6 @@ constexpr double kTurn = 6.283185307179586;
 constexpr int kMaxFlipPasses = 1000;
 
 bool operator==(const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool lessXyz(const Vec3& a, const Vec3& b)
-{
-    return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
-}
 
 // "+ 0.0" makes -0 a plain 0, so that both weld as the same point. Through a
 // volatile float: the optimiser was seen to drop the round trip otherwise.

@@ -243,11 +243,6 @@ double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn
 // Points this close to a hull face's plane (mm) are on that face.
 constexpr double kOnHullFace = 1e-7;
 
-bool pointLess(const Vec3& a, const Vec3& b)
-{
-    return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z);
-}
-
 // The unit normal of the flat hull face whose outward normal is about `n`,
 // from three of its corners picked by their points alone: the hull
 // triangulates a flat face differently from run to run (its walk follows
@@ -262,8 +257,8 @@ Vec3 flatFaceNormal(const Mesh& hull, const Vec3& n)
     for (const Vec3& v : hull.vertices)
         if (dot(n, v) >= top - kOnHullFace)
             on.push_back(v);
-    const Vec3 a = *std::min_element(on.begin(), on.end(), pointLess);
-    const Vec3 b = *std::max_element(on.begin(), on.end(), pointLess);
+    const Vec3 a = *std::min_element(on.begin(), on.end(), lessXyz);
+    const Vec3 b = *std::max_element(on.begin(), on.end(), lessXyz);
     Vec3 best{};
     double most = 0;
     for (const Vec3& p : on) {
