@@ -1,6 +1,7 @@
 // The one worker loop of the program: items taken in order from a shared
 // counter by up to `threads` workers, every worker joined before returning.
-// A worker limit bounds all the loops of one piece of work together.
+// A worker limit bounds all the loops of one piece of work together; a
+// thread left without items joins a loop under way that wants more.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,8 @@ namespace cvl {
 
 // Calls body(index) once for every index in [0, count), on up to `threads`
 // threads (0: the machine's count; never more than `count`), and never more
-// than the worker limit in force leaves free. After the first exception no
+// than the worker limit in force leaves free; threads the limit frees while
+// the loop runs may join it up to that count. After the first exception no
 // new item starts; once all workers are joined that exception is rethrown
 // here. When no thread can be started the items run on the caller.
 void parallelFor(size_t count, unsigned threads, const std::function<void(size_t index)>& body);

@@ -112,6 +112,31 @@ TEST(WorkerLimit, BoundsNestedLoopsAndSideBySideTasksTogether)
     }
 }
 
+// Threads freed while a loop runs join it: a loop that started when every
+// place was taken still ends up on all of them, whether the freed threads
+// come from a task beside it or from a loop started in another task.
+TEST(WorkerLimit, ALoopUnderWayGetsTheThreadsOthersFree)
+{
+    for (bool innerLoop : {false, true}) {
+        Crowd crowd{3};
+        withWorkers(3, [&] {
+            sideBySide({
+                [&] {
+                    if (innerLoop)
+                        parallelFor(2, 0, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+                    else
+                        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                },
+                [&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    parallelFor(30, 0, [&](size_t) { crowd.body(); });
+                },
+            });
+        });
+        EXPECT_EQ(crowd.peak.load(), 3) << (innerLoop ? "freed by a loop" : "freed by a task");
+    }
+}
+
 // A limit's threads come back when a loop ends, also when it ended by a
 // failure, so the next loop under the same limit can have all of them.
 TEST(WorkerLimit, ThreadsComeBackAfterALoopThatFailed)
