@@ -458,13 +458,18 @@ void keepMerged(Mesh& mesh, size_t n, std::vector<std::array<uint32_t, 3>>& kept
     }
 }
 
-// The edges without a partner, (from, to) sorted by from.
-std::vector<std::pair<uint32_t, uint32_t>> unpairedEdges(const Mesh& mesh)
+// The edges without a partner, (from, to) sorted by from, in a closed mesh
+// just cut: only edges between two of the cut's points (those from
+// `firstNew` on) can have lost their partner, so only those are sorted.
+std::vector<std::pair<uint32_t, uint32_t>> unpairedEdges(const Mesh& mesh, uint32_t firstNew)
 {
     std::vector<uint64_t> edges;
     for (const auto& t : mesh.triangles)
-        for (int k = 0; k < 3; ++k)
-            edges.push_back(edgeKey(t[k], t[(k + 1) % 3]));
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t from = t[k], to = t[(k + 1) % 3];
+            if (from >= firstNew && to >= firstNew)
+                edges.push_back(edgeKey(from, to));
+        }
     std::sort(edges.begin(), edges.end());
     std::vector<std::pair<uint32_t, uint32_t>> open;
     for (uint64_t e : edges) {
@@ -522,7 +527,7 @@ bool cutMesh(Mesh& mesh, const Cut& cut)
 
     // The cap: the kept edges without a partner lie on the plane and form
     // closed rings; triangulate them and turn the cap to face the cut side.
-    const std::vector<std::pair<uint32_t, uint32_t>> open = unpairedEdges(mesh);
+    const std::vector<std::pair<uint32_t, uint32_t>> open = unpairedEdges(mesh, uint32_t(n));
     if (open.empty())
         return true;
     const int u = (cut.axis + 1) % 3, w = (cut.axis + 2) % 3;   // (u, w, axis) right-handed

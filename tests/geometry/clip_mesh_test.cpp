@@ -32,6 +32,8 @@ TEST(ClipClosedMesh, PartsAreClosedAndMatchTheSolidCut)
         {"left end, one piece", -5, 4, 4 * 20 * 10},
         {"across the hole, two pieces", 10, 20, 10 * 10 * 10},
         {"the whole ring", -5, 45, 40 * 20 * 10 - 30 * 10 * 10},
+        // The hole's corners lie on both planes: the caps end on their copies.
+        {"on the hole's ends, two pieces", 5, 35, 2 * 30 * 5 * 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
