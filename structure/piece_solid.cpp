@@ -135,11 +135,20 @@ SharedSolids makeSharedSolids(const Board& board, const Structure& structure,
     const Mesh& rail = structure.railMesh;
     if (!rail.triangles.empty()) {
         bool ok = false;
-        Solid s = meshToSolid(rail, &ok);
+        Solid s;
+        // The band's area is only kept when the rail closes, but it is made
+        // beside the closing rather than after it.
+        RailBandArea band;
+        sideBySide({
+            [&] { s = meshToSolid(rail, &ok); },
+            [&] {
+                if (structure.railIsBand && structure.railWidth > 0)
+                    band = railBandArea(structure.region, structure.railWidth, kRailStrips);
+            },
+        });
         if (ok) {
             sh.rail = std::move(s);
-            if (structure.railIsBand && structure.railWidth > 0)
-                sh.railBand = railBandArea(structure.region, structure.railWidth, kRailStrips);
+            sh.railBand = std::move(band);
         } else {
             warnings.push_back("El canto no forma una malla cerrada: se exporta sin unir.");
             sh.looseRail = rail;

@@ -234,30 +234,21 @@ RailSlice sliceSpans(const Mesh& rail, const Bands& bands, const ColumnRail& fir
     return part;
 }
 
-// Where each slice's spans of each band, tier and cell start, after those
-// of the slices before it: the slices' counts become their first places.
-// The long spans are joined in slice order.
-void placeSlices(std::vector<ColumnRail>& columns, std::vector<RailSlice>& parts, const TierCells& cells)
+// Where each slice's spans of band k, tier t and each cell start, after
+// those of the slices before it: the slices' counts become their first places.
+void placeSlices(RailTier& tier, std::vector<RailSlice>& parts, size_t k, size_t t, size_t cells)
 {
-    for (size_t k = 0; k < columns.size(); ++k) {
-        for (size_t t = 0; t < kTiers; ++t) {
-            RailTier& tier = columns[k].tiers[t];
-            tier.cellStart.assign(cells[t] + 1, 0);
-            uint32_t at = 0;
-            for (size_t c = 0; c < cells[t]; ++c) {
-                tier.cellStart[c] = at;
-                for (RailSlice& part : parts) {
-                    uint32_t& n = part.counts[k * kTiers + t][c];
-                    at += std::exchange(n, at);
-                }
-            }
-            tier.cellStart[cells[t]] = at;
-            tier.spans.resize(at);
+    tier.cellStart.assign(cells + 1, 0);
+    uint32_t at = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        tier.cellStart[c] = at;
+        for (RailSlice& part : parts) {
+            uint32_t& n = part.counts[k * kTiers + t][c];
+            at += std::exchange(n, at);
         }
-        for (RailSlice& part : parts)
-            columns[k].longSpans.insert(columns[k].longSpans.end(), part.longSpans[k].begin(),
-                                        part.longSpans[k].end());
     }
+    tier.cellStart[cells] = at;
+    tier.spans.resize(at);
 }
 
 // Moves a slice's spans to the places placeSlices gave them.
@@ -304,7 +295,16 @@ std::vector<ColumnRail> railIndex(const Mesh& rail, const Bands& bands, unsigned
     std::vector<RailSlice> parts((rail.triangles.size() + kRailSlice - 1) / kRailSlice);
     parallelFor(parts.size(), threads,
                 [&](size_t slice) { parts[slice] = sliceSpans(rail, bands, columns[0], cells, slice); });
-    placeSlices(columns, parts, cells);
+    // Each band and tier on its own task: the room for their spans is most
+    // of the index's time, first written memory being slow to come.
+    parallelFor(bands.size() * kTiers, threads, [&](size_t kt) {
+        placeSlices(columns[kt / kTiers].tiers[kt % kTiers], parts, kt / kTiers, kt % kTiers, cells[kt % kTiers]);
+    });
+    // The long spans in slice order.
+    for (size_t k = 0; k < columns.size(); ++k)
+        for (RailSlice& part : parts)
+            columns[k].longSpans.insert(columns[k].longSpans.end(), part.longSpans[k].begin(),
+                                        part.longSpans[k].end());
     parallelFor(parts.size(), threads, [&](size_t slice) { fillSlice(columns, parts[slice]); });
     parallelFor(bands.size() * kTiers, threads,
                 [&](size_t kt) { boundTier(columns[kt / kTiers].tiers[kt % kTiers], cells[kt % kTiers]); });
