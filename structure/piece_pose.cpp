@@ -66,21 +66,57 @@ constexpr double kUpMargin = 5;
 // coordinates alone.
 constexpr double kSureNormal = 1e-4;
 
+// A face to scan: its corners, its normal in the mesh's own coordinates
+// (twice its area long) and how far above zero the normal's turned height
+// must be for the face to look up whatever the rounding of its turned
+// corners.
+struct ScanFace {
+    Face face;
+    Vec3 normal;
+    double upBeyond;
+};
+
+// The turned corners round by a few units in the last place of the largest
+// coordinate; their determinant then strays from the turned normal's height
+// by far less than this many times that coordinate and the face's size.
+constexpr double kTurnedRounding = 1e-9;
+
+// Faces are kept in runs of normals bearing within 1 / kBearingSteps radian.
+constexpr double kBearingSteps = 8;
+
 // The faces that may look down in some pose tilted at most `maxTilt`
-// degrees: the others never bound a column of support from below.
-std::vector<Face> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
+// degrees (all of them past a quarter turn): the others never bound a
+// column of support from below.
+std::vector<ScanFace> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
 {
-    const double least = std::sin((maxTilt + kUpMargin) * std::numbers::pi / 180);
-    std::vector<Face> out;
+    const double least = maxTilt + kUpMargin < 90 ? std::sin((maxTilt + kUpMargin) * std::numbers::pi / 180)
+                                                  : std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (const Vec3& v : mesh.vertices)
+        largest = std::max({largest, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    std::vector<ScanFace> out;
     out.reserve(mesh.triangles.size());
     for (const Face& t : mesh.triangles) {
         const Vec3& a = mesh.vertices[t[0]];
-        const Vec3 n = cross(mesh.vertices[t[1]] - a, mesh.vertices[t[2]] - a);
+        const Vec3 e1 = mesh.vertices[t[1]] - a, e2 = mesh.vertices[t[2]] - a;
+        const Vec3 n = cross(e1, e2);
         const double len = std::sqrt(dot(n, n));
-        if (!(len > kSureNormal && n.z >= least * len))
-            out.push_back(t);
+        if (len > kSureNormal && n.z >= least * len)
+            continue;
+        const double size = std::sqrt(dot(e1, e1)) + std::sqrt(dot(e2, e2));
+        out.push_back({t, n, kTurnedRounding * (1 + largest) * (1 + size)});
     }
-    return out;
+    // In the order of their normals' bearing, the faces that look up in a
+    // pose come in runs, and the test that skips them mostly guesses right.
+    std::vector<std::pair<int, size_t>> keys(out.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        keys[k] = {int(std::floor(std::atan2(out[k].normal.y, out[k].normal.x) * kBearingSteps)), k};
+    std::sort(keys.begin(), keys.end());
+    std::vector<ScanFace> sorted;
+    sorted.reserve(out.size());
+    for (const auto& key : keys)
+        sorted.push_back(out[key.second]);
+    return sorted;
 }
 
 // A face's section along a row of cell centres is widened by this much (mm)
@@ -138,13 +174,27 @@ struct SupportGrid {
     int last(double v, double o, int n) const { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); }
 };
 
+// Buffers that the support scans of one piece share, so that each pose
+// reuses them instead of allocating its own.
+struct SupportScratch {
+    std::vector<Vec3> at;   // the corners turned
+    SupportGrid grid;
+    std::vector<DownFace> down, byRow;
+    std::vector<size_t> start;
+};
+
 // The faces that look down in this pose and reach a cell centre, in the
-// order of their first row.
-std::vector<DownFace> facesDownByRow(const std::vector<Face>& faces, const std::vector<Vec3>& at,
-                                     const SupportGrid& g)
+// order of their first row, into `s.byRow`.
+void facesDownByRow(const std::vector<ScanFace>& faces, const Turn& turn, const SupportGrid& g, SupportScratch& s)
 {
-    std::vector<DownFace> out;
-    for (const Face& t : faces) {
+    const std::vector<Vec3>& at = s.at;
+    std::vector<DownFace>& out = s.down;
+    out.clear();
+    const Vec3& up = turn.rows[2];
+    for (const ScanFace& f : faces) {
+        if (dot(f.normal, up) > f.upBeyond)
+            continue;
+        const Face& t = f.face;
         const Vec3 &a = at[t[0]], &b = at[t[1]], &c = at[t[2]];
         // Only faces looking down bound a column from below.
         const double det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
@@ -157,15 +207,15 @@ std::vector<DownFace> facesDownByRow(const std::vector<Face>& faces, const std::
         out.push_back({&t, det, i0, i1, j0, j1});
     }
     // Counting sort on the first row: the rows are few, the faces many.
-    std::vector<size_t> start(size_t(g.ny) + 1, 0);
+    std::vector<size_t>& start = s.start;
+    start.assign(size_t(g.ny) + 1, 0);
     for (const DownFace& f : out)
         ++start[size_t(f.j0) + 1];
     for (size_t j = 1; j < start.size(); ++j)
         start[j] += start[j - 1];
-    std::vector<DownFace> byRow(out.size());
+    s.byRow.resize(out.size());
     for (const DownFace& f : out)
-        byRow[start[size_t(f.j0)]++] = f;
-    return byRow;
+        s.byRow[start[size_t(f.j0)]++] = f;
 }
 
 // Lowers the cells whose centres the face covers to its height there.
@@ -199,25 +249,46 @@ void lowerUnder(const DownFace& f, const std::vector<Vec3>& at, SupportGrid& g)
 // negative terms that gives over a whole grid stay far below this (mm3).
 constexpr double kSumSlack = 1e-3;
 
+// The mesh's corners turned into `out`, and their bounds.
+void turnInto(const Mesh& mesh, const Turn& turn, std::vector<Vec3>& out, Vec3& lo, Vec3& hi)
+{
+    out.resize(mesh.vertices.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    double x0 = inf, y0 = inf, z0 = inf, x1 = -inf, y1 = -inf, z1 = -inf;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const Vec3 p = turned(turn, mesh.vertices[k]);
+        out[k] = p;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        z0 = std::min(z0, p.z);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+        z1 = std::max(z1, p.z);
+    }
+    lo = {x0, y0, z0};
+    hi = {x1, y1, z1};
+}
+
 // The support under the turned mesh, summed row by row as the rows are done
 // (a row is done once every face starting at or before it is in). The sum
 // only grows, so once it passes `enough` (mm3) the rest cannot bring it back:
 // the scan stops there and answers infinity.
-double supportUnder(const Mesh& mesh, const std::vector<Face>& faces, const Turn& turn, double cell,
-                    double enough = std::numeric_limits<double>::infinity())
+double supportUnder(const Mesh& mesh, const std::vector<ScanFace>& faces, const Turn& turn, double cell,
+                    SupportScratch& s, double enough = std::numeric_limits<double>::infinity())
 {
-    const std::vector<Vec3> at = turnedVertices(mesh, turn);
+    SupportGrid& g = s.grid;
+    Vec3 hi;
+    turnInto(mesh, turn, s.at, g.lo, hi);
+    const std::vector<Vec3>& at = s.at;
     if (at.empty() || !(cell > 0))
         return 0;
-    SupportGrid g;
-    Vec3 hi;
-    boundsOf(at, g.lo, hi);
     g.cell = cell;
     g.nx = int((hi.x - g.lo.x) / cell) + 1;
     g.ny = int((hi.y - g.lo.y) / cell) + 1;
     const double none = std::numeric_limits<double>::infinity();
     g.low.assign(size_t(g.nx) * size_t(g.ny), none);
-    const std::vector<DownFace> down = facesDownByRow(faces, at, g);
+    facesDownByRow(faces, turn, g, s);
+    const std::vector<DownFace>& down = s.byRow;
     double volume = 0;
     int done = 0;   // rows summed
     const auto sumRowsBefore = [&](int row) {
@@ -337,7 +408,8 @@ Turn turnDown(const Vec3& down)
 
 double supportVolume(const Mesh& mesh, const Turn& turn, double cell)
 {
-    return supportUnder(mesh, mesh.triangles, turn, cell);
+    SupportScratch scratch;
+    return supportUnder(mesh, facesThatMayLookDown(mesh, 180), turn, cell, scratch);
 }
 
 std::vector<Vec3> restDirections(const Mesh& mesh, double maxTilt)
@@ -365,13 +437,14 @@ RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
     }
     if (fitting.empty())
         return asItLies;
-    const std::vector<Face> faces = facesThatMayLookDown(mesh, kMaxRestTilt);
+    const std::vector<ScanFace> faces = facesThatMayLookDown(mesh, kMaxRestTilt);
     // A pose whose support passes the least so far is neither the least nor
     // the first within the tie (the pose that set the least comes before it,
     // and is within the tie whenever it is): its scan stops there.
     double least = std::numeric_limits<double>::infinity();
+    SupportScratch scratch;
     for (RestPose& pose : fitting) {
-        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell, least);
+        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell, scratch, least);
         least = std::min(least, pose.support);
     }
     // The list runs from the least tilted: the first within the tie wins.
