@@ -264,17 +264,15 @@ bool weldOpen(Mesh& mesh, std::vector<uint32_t> open)
     return true;
 }
 
-// Builds the surface of a mesh that passed checkMesh. A vertex where several
-// fans of triangles meet only at a point gets one copy per fan, since the
+// Builds the surface of a closed mesh whose corner c starts the edge that
+// the corner opposite[c] starts the reverse of. A vertex where several fans
+// of triangles meet only at a point gets one copy per fan, since the
 // surface mesh holds manifold vertices only. The halfedges are linked
 // directly from the paired edges, numbered as adding the faces one by one
 // would number them.
-SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
+SurfaceMesh buildSurface(const Mesh& mesh, const std::vector<uint32_t>& opposite)
 {
     const size_t corners = mesh.triangles.size() * 3;
-    std::vector<uint32_t> opposite(corners);
-    for (size_t c = 0; c < corners; ++c)
-        opposite[c] = edgeCorner(*edgesBetween(index, edgeTo(mesh, c), edgeFrom(mesh, c)).first);
     auto nextCorner = [](size_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
 
     std::vector<uint32_t> cornerVertex(corners, UINT32_MAX);
@@ -320,6 +318,15 @@ SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
         out.set_halfedge(f, halfedge[3 * t + 2]);
     }
     return out;
+}
+
+// The same for a mesh that passed checkMesh, its edges paired by the index.
+SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
+{
+    std::vector<uint32_t> opposite(mesh.triangles.size() * 3);
+    for (size_t c = 0; c < opposite.size(); ++c)
+        opposite[c] = edgeCorner(*edgesBetween(index, edgeTo(mesh, c), edgeFrom(mesh, c)).first);
+    return buildSurface(mesh, opposite);
 }
 
 template <class F>
@@ -578,41 +585,146 @@ bool cutAll(Mesh& mesh, const std::vector<Cut>& cuts)
 
 enum class Op { Union, Difference, Intersection };
 
+// Dense ranks of the points in x, y, z order: equal points share a rank,
+// so comparing ranks compares the points.
+std::vector<uint32_t> xyzRanks(const std::vector<Vec3>& p)
+{
+    std::vector<uint32_t> order(p.size()), rank(p.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return lessXyz(p[a], p[b]); });
+    uint32_t r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && lessXyz(p[order[i - 1]], p[order[i]]))
+            ++r;
+        rank[order[i]] = r;
+    }
+    return rank;
+}
+
 // The triangles ordered by their corners' points, each starting at its
 // least corner, and the points numbered as those triangles first use them.
-Mesh canonicalMesh(const Mesh& mesh)
+// Triangle i of `mesh` is triangle from[i] of the input turned left by
+// turn[i] corners.
+struct CanonicalMesh {
+    Mesh mesh;
+    std::vector<uint32_t> from;
+    std::vector<uint8_t> turn;
+};
+
+CanonicalMesh canonicalMesh(const Mesh& mesh)
 {
-    const auto& p = mesh.vertices;
-    std::vector<std::array<uint32_t, 3>> tris = mesh.triangles;
-    for (auto& t : tris) {
-        const auto least = std::min_element(t.begin(), t.end(), [&](uint32_t a, uint32_t b) { return lessXyz(p[a], p[b]); });
-        std::rotate(t.begin(), least, t.end());
-    }
-    auto triLess = [&](const std::array<uint32_t, 3>& a, const std::array<uint32_t, 3>& b) {
-        for (int k = 0; k < 3; ++k) {
-            if (lessXyz(p[a[k]], p[b[k]]))
-                return true;
-            if (lessXyz(p[b[k]], p[a[k]]))
-                return false;
-        }
-        return false;
+    const std::vector<uint32_t> rank = xyzRanks(mesh.vertices);
+    struct Keyed {
+        std::array<uint32_t, 3> ranks;
+        uint32_t tri;
+        uint8_t turn;
     };
-    std::sort(tris.begin(), tris.end(), triLess);
-    Mesh out;
-    out.vertices.reserve(p.size());
-    out.triangles.reserve(tris.size());
-    std::vector<uint32_t> number(p.size(), UINT32_MAX);
-    for (auto t : tris) {
+    std::vector<Keyed> keyed(mesh.triangles.size());
+    for (uint32_t t = 0; t < keyed.size(); ++t) {
+        const auto& tri = mesh.triangles[t];
+        const std::array<uint32_t, 3> r{rank[tri[0]], rank[tri[1]], rank[tri[2]]};
+        const uint8_t k = uint8_t(std::min_element(r.begin(), r.end()) - r.begin());
+        keyed[t] = {{r[k], r[(k + 1) % 3], r[(k + 2) % 3]}, t, k};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.ranks < b.ranks; });
+    CanonicalMesh out;
+    out.mesh.vertices.reserve(mesh.vertices.size());
+    out.mesh.triangles.reserve(keyed.size());
+    out.from.reserve(keyed.size());
+    out.turn.reserve(keyed.size());
+    std::vector<uint32_t> number(mesh.vertices.size(), UINT32_MAX);
+    for (const Keyed& k : keyed) {
+        const auto& tri = mesh.triangles[k.tri];
+        std::array<uint32_t, 3> t{tri[k.turn], tri[(k.turn + 1) % 3], tri[(k.turn + 2) % 3]};
         for (uint32_t& v : t) {
             if (number[v] == UINT32_MAX) {
-                number[v] = uint32_t(out.vertices.size());
-                out.vertices.push_back(p[v]);
+                number[v] = uint32_t(out.mesh.vertices.size());
+                out.mesh.vertices.push_back(mesh.vertices[v]);
             }
             v = number[v];
         }
-        out.triangles.push_back(t);
+        out.mesh.triangles.push_back(t);
+        out.from.push_back(k.tri);
+        out.turn.push_back(k.turn);
     }
     return out;
+}
+
+// A triangulated surface as an indexed mesh, with the halfedge that starts
+// at each corner: corner c = 3t + k of face t.
+Mesh meshWithHalfedges(const SurfaceMesh& m, std::vector<SurfaceMesh::Halfedge_index>& halfedges)
+{
+    Mesh out;
+    out.vertices.reserve(m.number_of_vertices());
+    for (auto v : m.vertices()) {
+        const Point3& p = m.point(v);
+        out.vertices.push_back({p.x(), p.y(), p.z()});
+    }
+    out.triangles.reserve(m.number_of_faces());
+    halfedges.clear();
+    halfedges.reserve(3 * m.number_of_faces());
+    for (auto f : m.faces()) {
+        // Corner k is the end of the k-th halfedge round the face, and
+        // starts the next one.
+        auto h = m.halfedge(f);
+        std::array<uint32_t, 3> tri{};
+        for (int k = 0; k < 3; ++k, h = m.next(h))
+            tri[k] = uint32_t(m.target(h).idx());
+        for (int k = 0; k < 3; ++k, h = m.next(h))
+            halfedges.push_back(m.next(h));
+        out.triangles.push_back(tri);
+    }
+    return out;
+}
+
+// Whether some directed edge is used twice, or runs from a point to itself.
+bool repeatsAnEdge(const Mesh& mesh)
+{
+    const size_t n = mesh.vertices.size(), corners = mesh.triangles.size() * 3;
+    std::vector<uint32_t> start(n + 1, 0), to(corners);
+    for (size_t c = 0; c < corners; ++c)
+        ++start[edgeFrom(mesh, c) + 1];
+    for (size_t v = 0; v < n; ++v)
+        start[v + 1] += start[v];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t c = 0; c < corners; ++c)
+        to[fill[edgeFrom(mesh, c)]++] = edgeTo(mesh, c);
+    std::vector<uint32_t> seen(n, UINT32_MAX);
+    for (uint32_t v = 0; v < n; ++v)
+        for (uint32_t i = start[v]; i < start[v + 1]; ++i) {
+            if (to[i] == v || seen[to[i]] == v)
+                return true;
+            seen[to[i]] = v;
+        }
+    return false;
+}
+
+// The canonical corners paired as the surface pairs its halfedges; false
+// where that pairing is not the one the indexed mesh's own edges give (an
+// open edge, a repeated one, a point that is not finite), which checkMesh
+// then settles.
+bool pairedAsSurface(const SurfaceMesh& m, const Mesh& mesh, const std::vector<SurfaceMesh::Halfedge_index>& halfedges,
+                     const CanonicalMesh& canonical, std::vector<uint32_t>& opposite)
+{
+    if (!finiteVertices(mesh) || repeatsAnEdge(mesh))
+        return false;
+    const size_t corners = halfedges.size();
+    std::vector<uint32_t> at(corners / 3);   // canonical triangle of each face
+    for (uint32_t i = 0; i < at.size(); ++i)
+        at[canonical.from[i]] = i;
+    std::vector<uint32_t> corner(m.num_halfedges(), UINT32_MAX);   // canonical corner of each halfedge
+    for (uint32_t c = 0; c < corners; ++c) {
+        const uint32_t i = at[c / 3];
+        corner[halfedges[c].idx()] = 3 * i + (c % 3 + 3 - canonical.turn[i]) % 3;
+    }
+    opposite.resize(corners);
+    for (uint32_t c = 0; c < corners; ++c) {
+        const uint32_t o = corner[m.opposite(halfedges[c]).idx()];
+        if (o == UINT32_MAX)
+            return false;
+        opposite[corner[halfedges[c].idx()]] = o;
+    }
+    return true;
 }
 
 // The solid library numbers a boolean's result after the order in which
@@ -623,11 +735,17 @@ Solid inCanonicalOrder(Solid solid)
 {
     if (isEmpty(solid))
         return solid;
-    const Mesh mesh = canonicalMesh(solidToMesh(solid));
+    const SurfaceMesh& m = solid.surface->mesh;
+    std::vector<SurfaceMesh::Halfedge_index> halfedges;
+    const Mesh mesh = meshWithHalfedges(m, halfedges);
+    const CanonicalMesh canonical = canonicalMesh(mesh);
+    std::vector<uint32_t> opposite;
+    if (pairedAsSurface(m, mesh, halfedges, canonical, opposite))
+        return wrap(buildSurface(canonical.mesh, opposite));
     EdgeIndex index;
-    if (checkMesh(mesh, nullptr, &index) != SolidStatus::Ok)
+    if (checkMesh(canonical.mesh, nullptr, &index) != SolidStatus::Ok)
         return solid;
-    return wrap(buildSurface(mesh, index));
+    return wrap(buildSurface(canonical.mesh, index));
 }
 
 Solid joinDisjoint(const Solid& a, const Solid& b)

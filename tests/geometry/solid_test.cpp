@@ -416,6 +416,25 @@ TEST(Solid, DifferenceRepeatsExactly)
     }
 }
 
+TEST(Solid, BooleansNumberTheirResultAfterItsPointsAlone)
+{
+    // The same plate numbered the other way round, each triangle starting at
+    // another corner: every boolean with it gives the same mesh.
+    const Mesh plate = solidToMesh(must(boxBetween(0, 0, 0, 60, 1.6, 30) + boxBetween(0, 20, 0, 60, 21.6, 30)));
+    Mesh turned;
+    const uint32_t n = uint32_t(plate.vertices.size());
+    turned.vertices.assign(plate.vertices.rbegin(), plate.vertices.rend());
+    for (auto it = plate.triangles.rbegin(); it != plate.triangles.rend(); ++it)
+        turned.triangles.push_back({n - 1 - (*it)[1], n - 1 - (*it)[2], n - 1 - (*it)[0]});
+    const Solid a = meshToSolid(plate), b = meshToSolid(turned);
+    const Solid drill = translateSolid(rotateSolid(makeCylinder(3, 30, 32), 90, 0, 0), {20, 10.8, 15});
+    for (auto op : {subtractSolid, uniteSolids, intersectSolids}) {
+        const Mesh first = solidToMesh(must(op(a, drill)));
+        EXPECT_EQ(countBadEdges(first), 0u);
+        expectSameMesh(solidToMesh(must(op(b, drill))), first);
+    }
+}
+
 TEST(Solid, UnionsRepeatWhereverTheHeapPutsTheirWork)
 {
     // Drills united into a plate one by one: the solid library numbers what
