@@ -13,6 +13,7 @@
 
 #include "geometry/debug_output.h"
 #include "geometry/extrude_plan.h"
+#include "geometry/parallel_for.h"
 
 namespace cvl {
 namespace {
@@ -631,22 +632,28 @@ std::vector<uint32_t> cornerColumns(Lift& L, const std::vector<Triangle>& triang
     return column;
 }
 
-// Heights once per point, in point order.
+// Points whose heights one task reads.
+constexpr size_t kLevelsChunk = 4096;
+
+// Heights once per point, each written to its own slot; a large
+// triangulation reads them on several workers.
 void liftLevels(Lift& L, const HeightFn& bottom, const HeightFn& top, double skin, double minGap)
 {
     const std::vector<Point64>& points = L.points;
     L.levels.resize(points.size());
-    for (size_t v = 0; v < points.size(); ++v) {
-        const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
-        const double zb = bottom(x, y);
-        const double zt = std::max(top(x, y), zb + minGap);
-        if (zb + skin > zt - skin - 0.1) {
-            const double m = (zb + zt) * 0.5;
-            L.levels[v] = {zb, m - 0.05, m + 0.05, zt};
-        } else {
-            L.levels[v] = {zb, zb + skin, zt - skin, zt};
+    parallelFor((points.size() + kLevelsChunk - 1) / kLevelsChunk, 0, [&](size_t chunk) {
+        for (size_t v = chunk * kLevelsChunk; v < std::min(points.size(), (chunk + 1) * kLevelsChunk); ++v) {
+            const double x = double(points[v].X) / 1000.0, y = double(points[v].Y) / 1000.0;
+            const double zb = bottom(x, y);
+            const double zt = std::max(top(x, y), zb + minGap);
+            if (zb + skin > zt - skin - 0.1) {
+                const double m = (zb + zt) * 0.5;
+                L.levels[v] = {zb, m - 0.05, m + 0.05, zt};
+            } else {
+                L.levels[v] = {zb, zb + skin, zt - skin, zt};
+            }
         }
-    }
+    });
 }
 
 // Top and bottom of every triangle, and the slabs' inner faces.

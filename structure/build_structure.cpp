@@ -130,18 +130,10 @@ Structure structureOf(const Board& board, const StructureParams& params, const W
     const double skinTop = params.skin_top, skinBottom = params.skin_bottom;
     const bool posts = params.style == "ibeam" && params.flange_height > 0;
 
-    // The thickness regions only read the board: they are made side by side,
-    // each exactly as it would be alone.
-    Paths64 tall, flangeZone;
-    std::vector<std::function<void()>> regions = {
-        [&] { s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom)); },
-        [&] { tall = thickRegion(board, skinTop, skinBottom, params.min_height, 0); },
-    };
-    if (posts)
-        // Where two flanges and 3 mm between them fit; elsewhere the ribs are full walls.
-        regions.push_back(
-            [&] { flangeZone = thickRegion(board, skinTop, skinBottom, 2 * params.flange_height + 3, 0); });
-    sideBySide(regions);
+    // The region comes first, alone on all the workers: the rail needs only
+    // it, and starts while the other thickness regions are made for the
+    // walls. Each region is exactly what it would be made alone.
+    s.region = thickRegion(board, skinTop, skinBottom, params.rail_edge, std::max(skinTop, skinBottom));
     if (s.region.empty()) return Structure{};
     const Box2 box = pathsBounds(s.region);
 
@@ -150,7 +142,7 @@ Structure structureOf(const Board& board, const StructureParams& params, const W
     s.railWidth = effectiveRailWidth(params);
     RailMesh rail;
     PatternResult pattern;
-    Paths64 stringers, inner;
+    Paths64 tall, flangeZone, stringers, inner;
     Walls made;
     // Ribs, posts, flanges and the printed plan, worked out strip by strip,
     // for a given rail width.
@@ -172,6 +164,14 @@ Structure structureOf(const Board& board, const StructureParams& params, const W
     sideBySide({
         [&] { rail = railOf(board, params, s.region, s.railWidth); },
         [&] {
+            sideBySide({
+                [&] { tall = thickRegion(board, skinTop, skinBottom, params.min_height, 0); },
+                [&] {
+                    // Where two flanges and 3 mm between them fit; elsewhere the ribs are full walls.
+                    if (posts)
+                        flangeZone = thickRegion(board, skinTop, skinBottom, 2 * params.flange_height + 3, 0);
+                },
+            });
             s.patternArea = intersectPaths(
                 params.rail_width > 0 ? offsetPaths(s.region, -(params.rail_width - 0.3), true) : s.region, tall);
             s.perimeter = subtractPaths(offsetPaths(s.region, 0.5, true),
