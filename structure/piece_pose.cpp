@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <tuple>
 
 #include "geometry/solid.h"
@@ -23,15 +24,6 @@ double degrees(double radians) { return radians * 180 / std::numbers::pi; }
 // Degrees between `down` (a unit vector) and straight down.
 double tiltOf(const Vec3& down) { return degrees(std::acos(std::clamp(-down.z, -1.0, 1.0))); }
 
-std::vector<Vec3> turnedVertices(const Mesh& mesh, const Turn& turn)
-{
-    std::vector<Vec3> out;
-    out.reserve(mesh.vertices.size());
-    for (const Vec3& v : mesh.vertices)
-        out.push_back(turned(turn, v));
-    return out;
-}
-
 void boundsOf(const std::vector<Vec3>& points, Vec3& lo, Vec3& hi)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -41,20 +33,6 @@ void boundsOf(const std::vector<Vec3>& points, Vec3& lo, Vec3& hi)
         lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
         hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
     }
-}
-
-// The fit reads only the extent, which the hull's corners span as the whole
-// mesh does: a tilted pose turns those instead of every vertex.
-RestPose poseFacing(const Mesh& mesh, const Vec3& down, const SplitParams& split)
-{
-    RestPose pose;
-    pose.tilt = tiltOf(down);
-    if (pose.tilt > 0)
-        pose.turn = turnDown(down);
-    Vec3 lo, hi;
-    boundsOf(turnedVertices(mesh, pose.turn), lo, hi);
-    pose.fits = bedFit(hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, split).fits;
-    return pose;
 }
 
 using Face = std::array<uint32_t, 3>;
@@ -81,8 +59,20 @@ struct ScanFace {
 // by far less than this many times that coordinate and the face's size.
 constexpr double kTurnedRounding = 1e-9;
 
-// Faces are kept in runs of normals bearing within 1 / kBearingSteps radian.
-constexpr double kBearingSteps = 8;
+// Faces are kept in runs of normals bearing within a turn / kBearings.
+constexpr int kBearings = 48;
+
+// Which of kBearings equal steps of the plan-view bearing `n` has, found by
+// the ratio of its coordinates instead of an angle.
+int bearingOf(const Vec3& n)
+{
+    const double ax = std::abs(n.x), ay = std::abs(n.y);
+    if (!(ax + ay > 0))
+        return 0;
+    const double r = ay / (ax + ay);   // 0 along x, 1 along y
+    const double quarter = n.x >= 0 ? (n.y >= 0 ? r : 4 - r) : (n.y >= 0 ? 2 - r : 2 + r);
+    return std::clamp(int(quarter * kBearings / 4), 0, kBearings - 1);
+}
 
 // The faces that may look down in some pose tilted at most `maxTilt`
 // degrees (all of them past a quarter turn): the others never bound a
@@ -103,19 +93,22 @@ std::vector<ScanFace> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
         const double len = std::sqrt(dot(n, n));
         if (len > kSureNormal && n.z >= least * len)
             continue;
-        const double size = std::sqrt(dot(e1, e1)) + std::sqrt(dot(e2, e2));
+        // No shorter than the two edges together.
+        const double size =
+            std::abs(e1.x) + std::abs(e1.y) + std::abs(e1.z) + std::abs(e2.x) + std::abs(e2.y) + std::abs(e2.z);
         out.push_back({t, n, kTurnedRounding * (1 + largest) * (1 + size)});
     }
     // In the order of their normals' bearing, the faces that look up in a
     // pose come in runs, and the test that skips them mostly guesses right.
-    std::vector<std::pair<int, size_t>> keys(out.size());
+    std::vector<size_t> start(kBearings + 1, 0);
+    std::vector<int> bearings(out.size());
     for (size_t k = 0; k < out.size(); ++k)
-        keys[k] = {int(std::floor(std::atan2(out[k].normal.y, out[k].normal.x) * kBearingSteps)), k};
-    std::sort(keys.begin(), keys.end());
-    std::vector<ScanFace> sorted;
-    sorted.reserve(out.size());
-    for (const auto& key : keys)
-        sorted.push_back(out[key.second]);
+        ++start[size_t(bearings[k] = bearingOf(out[k].normal)) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<ScanFace> sorted(out.size());
+    for (size_t k = 0; k < out.size(); ++k)
+        sorted[start[size_t(bearings[k])]++] = out[k];
     return sorted;
 }
 
@@ -178,6 +171,7 @@ struct SupportGrid {
 // reuses them instead of allocating its own.
 struct SupportScratch {
     std::vector<Vec3> at;   // the corners turned
+    Vec3 lo, hi;            // and their bounds
     SupportGrid grid;
     std::vector<DownFace> down, byRow;
     std::vector<size_t> start;
@@ -249,15 +243,15 @@ void lowerUnder(const DownFace& f, const std::vector<Vec3>& at, SupportGrid& g)
 // negative terms that gives over a whole grid stay far below this (mm3).
 constexpr double kSumSlack = 1e-3;
 
-// The mesh's corners turned into `out`, and their bounds.
-void turnInto(const Mesh& mesh, const Turn& turn, std::vector<Vec3>& out, Vec3& lo, Vec3& hi)
+// The mesh's corners turned into `s.at`, and their bounds.
+void turnInto(const Mesh& mesh, const Turn& turn, SupportScratch& s)
 {
-    out.resize(mesh.vertices.size());
+    s.at.resize(mesh.vertices.size());
     const double inf = std::numeric_limits<double>::infinity();
     double x0 = inf, y0 = inf, z0 = inf, x1 = -inf, y1 = -inf, z1 = -inf;
-    for (size_t k = 0; k < out.size(); ++k) {
+    for (size_t k = 0; k < s.at.size(); ++k) {
         const Vec3 p = turned(turn, mesh.vertices[k]);
-        out[k] = p;
+        s.at[k] = p;
         x0 = std::min(x0, p.x);
         y0 = std::min(y0, p.y);
         z0 = std::min(z0, p.z);
@@ -265,26 +259,39 @@ void turnInto(const Mesh& mesh, const Turn& turn, std::vector<Vec3>& out, Vec3& 
         y1 = std::max(y1, p.y);
         z1 = std::max(z1, p.z);
     }
-    lo = {x0, y0, z0};
-    hi = {x1, y1, z1};
+    s.lo = {x0, y0, z0};
+    s.hi = {x1, y1, z1};
 }
 
-// The support under the turned mesh, summed row by row as the rows are done
-// (a row is done once every face starting at or before it is in). The sum
-// only grows, so once it passes `enough` (mm3) the rest cannot bring it back:
-// the scan stops there and answers infinity.
-double supportUnder(const Mesh& mesh, const std::vector<ScanFace>& faces, const Turn& turn, double cell,
-                    SupportScratch& s, double enough = std::numeric_limits<double>::infinity())
+// The pose resting on the hull face that looks `down`, and whether the
+// extent of all its corners fits the bed; the corners turned and their
+// bounds are left in `s`.
+RestPose poseFacing(const Mesh& mesh, const Vec3& down, const SplitParams& split, SupportScratch& s)
 {
-    SupportGrid& g = s.grid;
-    Vec3 hi;
-    turnInto(mesh, turn, s.at, g.lo, hi);
+    RestPose pose;
+    pose.tilt = tiltOf(down);
+    if (pose.tilt > 0)
+        pose.turn = turnDown(down);
+    turnInto(mesh, pose.turn, s);
+    pose.fits = bedFit(s.hi.x - s.lo.x, s.hi.y - s.lo.y, s.hi.z - s.lo.z, split).fits;
+    return pose;
+}
+
+// The support under the mesh as turned by `turn` into `s`, summed row by
+// row as the rows are done (a row is done once every face starting at or
+// before it is in). The sum only grows, so once it passes `enough` (mm3) the
+// rest cannot bring it back: the scan stops there and answers infinity.
+double supportOfTurned(const std::vector<ScanFace>& faces, const Turn& turn, double cell, SupportScratch& s,
+                       double enough = std::numeric_limits<double>::infinity())
+{
     const std::vector<Vec3>& at = s.at;
     if (at.empty() || !(cell > 0))
         return 0;
+    SupportGrid& g = s.grid;
+    g.lo = s.lo;
     g.cell = cell;
-    g.nx = int((hi.x - g.lo.x) / cell) + 1;
-    g.ny = int((hi.y - g.lo.y) / cell) + 1;
+    g.nx = int((s.hi.x - g.lo.x) / cell) + 1;
+    g.ny = int((s.hi.y - g.lo.y) / cell) + 1;
     const double none = std::numeric_limits<double>::infinity();
     g.low.assign(size_t(g.nx) * size_t(g.ny), none);
     facesDownByRow(faces, turn, g, s);
@@ -313,6 +320,63 @@ double supportUnder(const Mesh& mesh, const std::vector<ScanFace>& faces, const 
 
 // Points this close to a hull face's plane (mm) are on that face.
 constexpr double kOnHullFace = 1e-7;
+
+// A point higher than another by more than this (mm) beyond the slope of a
+// rest direction's tilt lies, in that direction, more than kOnHullFace
+// above it.
+constexpr double kAboveMargin = 1e-6;
+// The side (mm) of the plan squares in which a point looks for a lower one.
+constexpr double kAboveSquare = 2;
+
+// The points that may be lowest in some direction tilted at most `maxTilt`
+// (plus kUpMargin) degrees from straight down. A point higher than another
+// by more than the tangent of that tilt times their plan distance is higher
+// in every one of those directions; each point is compared with the lowest
+// point of its own and the eight neighbouring squares of a plan grid.
+std::vector<Vec3> pointsThatMayRest(const std::vector<Vec3>& points, double maxTilt)
+{
+    Vec3 lo, hi;
+    boundsOf(points, lo, hi);
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
+    if (points.empty() || !(maxTilt + kUpMargin < 90) || !std::isfinite(w + h + lo.z + hi.z))
+        return points;
+    const double slope = std::tan((maxTilt + kUpMargin) * std::numbers::pi / 180);
+    // No more squares than points.
+    const double side = std::max(kAboveSquare, std::sqrt(w * h / double(points.size())));
+    const int nx = int(w / side) + 1, ny = int(h / side) + 1;
+    const auto square = [&](const Vec3& p) {
+        return std::pair{std::min(nx - 1, int((p.x - lo.x) / side)), std::min(ny - 1, int((p.y - lo.y) / side))};
+    };
+    constexpr uint32_t none = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> lowest(size_t(nx) * size_t(ny), none);
+    for (uint32_t k = 0; k < points.size(); ++k) {
+        const auto [i, j] = square(points[k]);
+        uint32_t& l = lowest[size_t(j) * size_t(nx) + size_t(i)];
+        if (l == none || points[k].z < points[l].z)
+            l = k;
+    }
+    const auto above = [&](const Vec3& p, int i, int j) {
+        if (i < 0 || j < 0 || i >= nx || j >= ny)
+            return false;
+        const uint32_t l = lowest[size_t(j) * size_t(nx) + size_t(i)];
+        if (l == none)
+            return false;
+        const Vec3& q = points[l];
+        const double dx = p.x - q.x, dy = p.y - q.y;
+        return p.z - q.z > slope * std::sqrt(dx * dx + dy * dy) + kAboveMargin;
+    };
+    std::vector<Vec3> out;
+    for (const Vec3& p : points) {
+        const auto [i, j] = square(p);
+        bool higher = false;
+        for (int dj = -1; dj <= 1 && !higher; ++dj)
+            for (int di = -1; di <= 1 && !higher; ++di)
+                higher = above(p, i + di, j + dj);
+        if (!higher)
+            out.push_back(p);
+    }
+    return out;
+}
 
 // The unit normal of the flat hull face whose outward normal is about `n`,
 // from three of its corners picked by their points alone: the hull
@@ -409,44 +473,51 @@ Turn turnDown(const Vec3& down)
 double supportVolume(const Mesh& mesh, const Turn& turn, double cell)
 {
     SupportScratch scratch;
-    return supportUnder(mesh, facesThatMayLookDown(mesh, 180), turn, cell, scratch);
+    turnInto(mesh, turn, scratch);
+    return supportOfTurned(facesThatMayLookDown(mesh, 180), turn, cell, scratch);
 }
 
 std::vector<Vec3> restDirections(const Mesh& mesh, double maxTilt)
 {
-    return downwardHullFaces(pointHull(mesh.vertices), maxTilt);
+    // The hull of the points that may be lowest has the same faces looking
+    // that far down; only when those points are flat is the whole hull needed.
+    Mesh hull = pointHull(pointsThatMayRest(mesh.vertices, maxTilt));
+    if (hull.triangles.empty())
+        hull = pointHull(mesh.vertices);
+    return downwardHullFaces(hull, maxTilt);
 }
 
 RestPose chooseRestPose(const Mesh& mesh, const SplitParams& split)
 {
-    const RestPose asItLies = poseFacing(mesh, {0, 0, -1}, split);
+    SupportScratch scratch;
+    const RestPose asItLies = poseFacing(mesh, {0, 0, -1}, split, scratch);
     // A corner that is not a number leaves no hull and no support to measure.
     const auto finite = [](const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     if (mesh.vertices.empty() || !std::all_of(mesh.vertices.begin(), mesh.vertices.end(), finite))
         return asItLies;
+    // Each pose that fits is measured as soon as it is turned. A pose whose
+    // support passes the least so far is neither the least nor the first
+    // within the tie (the pose that set the least comes before it, and is
+    // within the tie whenever it is): its scan stops there.
     std::vector<RestPose> fitting;
+    std::optional<std::vector<ScanFace>> faces;
+    double least = std::numeric_limits<double>::infinity();
+    const auto measure = [&](RestPose pose) {
+        if (!faces)
+            faces = facesThatMayLookDown(mesh, kMaxRestTilt);
+        pose.support = supportOfTurned(*faces, pose.turn, kSupportCell, scratch, least);
+        least = std::min(least, pose.support);
+        fitting.push_back(pose);
+    };
     if (asItLies.fits)
-        fitting.push_back(asItLies);
-    Mesh hull = pointHull(mesh.vertices);
-    const std::vector<Vec3> downs = downwardHullFaces(hull, kMaxRestTilt);
-    hull.triangles.clear();   // its corners alone stand for the extent
-    for (const Vec3& down : downs) {
-        RestPose pose = poseFacing(hull, down, split);
+        measure(asItLies);
+    for (const Vec3& down : restDirections(mesh, kMaxRestTilt)) {
+        const RestPose pose = poseFacing(mesh, down, split, scratch);
         if (pose.fits && pose.tilt > 0)
-            fitting.push_back(pose);
+            measure(pose);
     }
     if (fitting.empty())
         return asItLies;
-    const std::vector<ScanFace> faces = facesThatMayLookDown(mesh, kMaxRestTilt);
-    // A pose whose support passes the least so far is neither the least nor
-    // the first within the tie (the pose that set the least comes before it,
-    // and is within the tie whenever it is): its scan stops there.
-    double least = std::numeric_limits<double>::infinity();
-    SupportScratch scratch;
-    for (RestPose& pose : fitting) {
-        pose.support = supportUnder(mesh, faces, pose.turn, kSupportCell, scratch, least);
-        least = std::min(least, pose.support);
-    }
     // The list runs from the least tilted: the first within the tie wins.
     for (const RestPose& pose : fitting)
         if (pose.support <= least * (1 + kSupportTie) + 1)

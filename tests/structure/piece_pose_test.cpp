@@ -114,6 +114,52 @@ TEST(RestPose, SupportOfLongThinFacesAsEveryCellSeesIt)
     }
 }
 
+// The rest directions come from the hull of the points that may be lowest:
+// they are the faces of the whole hull that look that far down.
+TEST(RestPose, RestDirectionsAreTheWholeHullsFacesLookingDown)
+{
+    // A bottom of flat slopes sampled on a grid, so that many points lie on
+    // each face, under walls standing on it and a flat top.
+    const double slopes[] = {-15, -8, 5, 12, 18, 22, 30};
+    std::vector<Vec3> points;
+    double z = 40;
+    for (int s = 0; s < 7; ++s) {
+        const double rise = std::tan(slopes[s] * std::numbers::pi / 180);
+        for (int i = 0; i < 8; ++i) {
+            const double x = 20 * s + 2.5 * i;
+            for (int k = 0; k <= 12; ++k) {
+                points.push_back({x, 5.0 * k, z});
+                points.push_back({x, 5.0 * k, z + 3 + 0.7 * i});   // a wall's corner above
+            }
+            z += 2.5 * rise;
+        }
+    }
+    for (int i = 0; i <= 7; ++i)
+        for (int k = 0; k <= 3; ++k)
+            points.push_back({20.0 * i, 20.0 * k, 120});
+    std::vector<Vec3> plain;
+    const Mesh hull = pointHull(points);
+    for (const auto& t : hull.triangles) {
+        const Vec3 &a = hull.vertices[t[0]], &b = hull.vertices[t[1]], &c = hull.vertices[t[2]];
+        const double nx = (b.y - a.y) * (c.z - a.z) - (b.z - a.z) * (c.y - a.y);
+        const double ny = (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+        const double nz = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+        const Vec3 n{nx / len, ny / len, nz / len};
+        if (-n.z >= std::cos(kMaxRestTilt * std::numbers::pi / 180) &&
+            std::none_of(plain.begin(), plain.end(), [&](const Vec3& p) { return std::abs(p.x - n.x) < 1e-9; }))
+            plain.push_back(n);
+    }
+    std::sort(plain.begin(), plain.end(), [](const Vec3& a, const Vec3& b) { return a.z < b.z; });
+    Mesh mesh;
+    mesh.vertices = points;
+    const std::vector<Vec3> downs = restDirections(mesh, kMaxRestTilt);
+    ASSERT_EQ(downs.size(), 5u);
+    ASSERT_EQ(plain.size(), downs.size());
+    for (size_t i = 0; i < downs.size(); ++i)
+        expectNear(downs[i], plain[i], 1e-9);
+}
+
 TEST(RestPose, TurnDownPointsTheDirectionDownAndTurnsBack)
 {
     EXPECT_TRUE(sameTurn(turnDown({0, 0, -1}), Turn{}));
