@@ -26,7 +26,7 @@ struct WorkerLimit {
 
 thread_local WorkerLimit* currentLimit = nullptr;
 struct Loop;
-thread_local Loop* currentLoop = nullptr;
+thread_local Loop* currentLoop = nullptr;   // whose item this thread runs
 
 // Up to `want` threads from the limit and every limit around it.
 int takeThreads(WorkerLimit* limit, int want)
@@ -51,13 +51,16 @@ void giveThreads(WorkerLimit* limit, int count)
         limit->spare += count;
 }
 
-// Puts the previous limit back however the work ends.
-struct LimitScope {
-    WorkerLimit* saved;
-    explicit LimitScope(WorkerLimit* limit) : saved(currentLimit) { currentLimit = limit; }
-    ~LimitScope() { currentLimit = saved; }
-    LimitScope(const LimitScope&) = delete;
-    LimitScope& operator=(const LimitScope&) = delete;
+// Sets a thread's current limit or loop, and puts the previous one back
+// however the work ends.
+template <class T>
+struct ThreadScope {
+    T*& slot;
+    T* saved;
+    ThreadScope(T*& current, T* value) : slot(current), saved(current) { current = value; }
+    ~ThreadScope() { slot = saved; }
+    ThreadScope(const ThreadScope&) = delete;
+    ThreadScope& operator=(const ThreadScope&) = delete;
 };
 
 // One parallelFor call: its items, and the threads on them at the moment.
@@ -92,19 +95,11 @@ Registry& registry()
     return reg;
 }
 
-struct LoopScope {
-    Loop* saved;
-    explicit LoopScope(Loop* loop) : saved(currentLoop) { currentLoop = loop; }
-    ~LoopScope() { currentLoop = saved; }
-    LoopScope(const LoopScope&) = delete;
-    LoopScope& operator=(const LoopScope&) = delete;
-};
-
 // Takes and runs items of `loop` on this thread until none is left.
 void runItems(Loop& loop)
 {
-    LimitScope limit(loop.limit);
-    LoopScope scope(&loop);
+    ThreadScope<WorkerLimit> limit(currentLimit, loop.limit);
+    ThreadScope<Loop> scope(currentLoop, &loop);
     while (!loop.stop.load(std::memory_order_relaxed)) {
         const size_t i = loop.next.fetch_add(1);
         if (i >= loop.count) return;
@@ -229,7 +224,7 @@ unsigned workerCount(size_t count, unsigned threads)
 void withWorkers(unsigned workers, const std::function<void()>& work)
 {
     WorkerLimit limit{int(workerCount(size_t(-1), workers)) - 1, currentLimit};
-    LimitScope scope(&limit);
+    ThreadScope<WorkerLimit> scope(currentLimit, &limit);
     work();
 }
 
