@@ -280,11 +280,12 @@ std::vector<Solid> railParts(const Piece& piece, const SharedSolids& shared, con
 // the piece's part of the loose rail go to `out` as loose meshes.
 PieceMaterial extrudedMaterial(const Piece& piece, const Structure& structure, const SharedSolids& shared,
                                const std::optional<Paths64>& fine, const PieceOptions& options,
-                               const std::function<unsigned()>& spare, StageClock& clock, PieceShells& out)
+                               const std::function<unsigned()>& spare, const std::vector<WallHole>& drill,
+                               StageClock& clock, PieceShells& out)
 {
     PieceMaterial material = extrudePieceMaterial(piece.solid, piece.flanges, structure.flangeHeight, shared.bottom,
                                                   shared.top, fine, options.oneExtrusion, nullptr,
-                                                  spare);
+                                                  spare, drill);
     if (clock.times && !material.single && !piece.flanges.empty() && options.oneExtrusion)
         ++clock.times->separate;
     for (Mesh& m : material.loose)
@@ -296,6 +297,25 @@ PieceMaterial extrudedMaterial(const Piece& piece, const Structure& structure, c
             out.loose.push_back(std::move(m));
     }
     return material;
+}
+
+// The holes clear of the rail that the walls' extrusion may drill: all of
+// them, when they are cut before the rail joins and drilling is on.
+std::vector<WallHole> holesToDrill(const PieceHoles& holes, const PieceOptions& options)
+{
+    const bool drill = options.drillHoles && options.holesBeforeRail &&
+                       holes.clearOfRailAt.size() == holes.clearOfRail.size();
+    return drill ? holes.clearOfRailAt : std::vector<WallHole>{};
+}
+
+// The holes the extrusion drilled (`drilled`, per hole), taken out of `holes`.
+std::vector<Solid> takeDrilled(std::vector<Solid>& holes, const std::vector<bool>& drilled)
+{
+    std::vector<Solid> taken, left;
+    for (size_t i = 0; i < holes.size(); ++i)
+        (i < drilled.size() && drilled[i] ? taken : left).push_back(std::move(holes[i]));
+    holes = std::move(left);
+    return taken;
 }
 
 // What comes out of a piece: `all` from the joined piece, `early` (the
@@ -386,9 +406,16 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
         rectClip(structure.perimeter, Box2{rect.x0 - 20, rect.y0 - 20, rect.x1 + 20, rect.y1 + 20});
     PieceShells out;
     std::vector<Solid> parts = railParts(piece, shared, options, out);
-    PieceMaterial material = extrudedMaterial(piece, structure, shared, fine, options, spare, clock, out);
+    PieceMaterial material =
+        extrudedMaterial(piece, structure, shared, fine, options, spare, holesToDrill(holes, options), clock, out);
     clock.lap(&PieceTimes::extrude);
 
+    // Holes through plain walls are drilled into the walls' mesh: no boolean cuts them.
+    const std::vector<Solid> drilled = takeDrilled(holes.clearOfRail, material.drilled);
+    if (clock.times) {
+        clock.times->holes += int(holes.clearOfRail.size() + holes.nearRail.size() + drilled.size());
+        clock.times->drilled += int(drilled.size());
+    }
     PieceCutters cutters = pieceCutters(cavities, std::move(holes), options);
     const size_t railCount = parts.size();
     clock.lap(&PieceTimes::cut);
@@ -403,10 +430,11 @@ PieceShells joinedByBooleans(const Piece& piece, const Structure& structure, con
     clock.lap(&PieceTimes::join);
     bool whole = cutWhole(joined, cutters.all);
     if (!whole && material.single && options.oneExtrusion) {
-        // The rebuilt walls have not lost the early holes.
+        // The rebuilt walls have neither lost the early holes nor been drilled.
         std::vector<Solid> tryCutters = cutters.all;
         if (earlyCut)
             tryCutters.insert(tryCutters.end(), cutters.early.begin(), cutters.early.end());
+        tryCutters.insert(tryCutters.end(), drilled.begin(), drilled.end());
         whole = joinedApart(piece, structure, shared, fine, parts, railCount, tryCutters, joined);
         clock.lap(&PieceTimes::join);
     }
@@ -465,14 +493,15 @@ std::optional<Solid> liftedWithRail(const Piece& piece, const Structure& structu
         else
             cutters.push_back(*holeSolids[i]);
     }
-    if (clock.times) {
-        clock.times->holes += int(holeSolids.size());
-        clock.times->drilled += drilled;
-    }
     const bool cut = cutters.empty() || isEmpty(body) || subtractCutters(body, cutters, false);
     clock.lap(&PieceTimes::cut);
     if (!cut)
         return std::nullopt;
+    // A piece that falls back counts its holes where it is made.
+    if (clock.times) {
+        clock.times->holes += int(holeSolids.size());
+        clock.times->drilled += drilled;
+    }
     return body;
 }
 

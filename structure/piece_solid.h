@@ -57,7 +57,7 @@ struct PieceTimes {
     double place = 0;     // mesh, fit, placement, volume
     int separate = 0;     // pieces whose walls and flanges fell back to separate solids
     int railJoined = 0;   // pieces whose rail share had to be joined by a boolean
-    int holes = 0;        // resin holes of pieces lifted with their rail
+    int holes = 0;        // resin holes
     int drilled = 0;      // of those, drilled into plain walls without a boolean
 };
 

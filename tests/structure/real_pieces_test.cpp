@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/mesh_ops.h"
 #include "geometry/polygons.h"
@@ -175,33 +176,53 @@ TEST(RealPieces, PlanIsTheSameOnOneThreadAndOnMany)
 
 TEST(RealPieces, HolesDrilledIntoPlainWallsMatchTheBooleanCut)
 {
-    const auto r = realSplit("stl/MyShortboard.stl", 75);
-    if (!r)
-        GTEST_SKIP() << "no test board";
-    PieceTimes times;
-    // The tail corner with a fin box, middle pieces with holes left to the
-    // boolean beside drilled ones, and one with every hole drilled.
-    for (const char* name : {"A02", "A05", "B03", "B04"}) {
-        SCOPED_TRACE(name);
-        const Piece* found = pieceNamed(r->plan, name);
-        ASSERT_NE(found, nullptr);
-        const Piece& planned = *found;
-        Piece drilled = planned, cut = planned;
-        meshPiece(drilled, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
-        PieceOptions booleans;
-        booleans.drillHoles = false;
-        meshPiece(cut, r->structure, r->cfg.params, r->cfg.split, r->shared, nullptr, booleans);
-        EXPECT_EQ(drilled.openEdges, 0u);
-        EXPECT_EQ(countBadEdges(drilled.meshOnBed), 0u);
-        EXPECT_NEAR(drilled.volume, cut.volume, cut.volume * 1e-6);
-        EXPECT_NEAR(drilled.sizeX, cut.sizeX, 1e-6);
-        EXPECT_NEAR(drilled.sizeY, cut.sizeY, 1e-6);
-        EXPECT_NEAR(drilled.sizeZ, cut.sizeZ, 1e-6);
-        bool ok = false;
-        const Solid s = meshToSolid(drilled.meshInBoard, &ok);
-        EXPECT_TRUE(ok);
-        EXPECT_FALSE(selfIntersects(s));
+    struct Case {
+        const char* file;
+        bool railLifted;   // else the rail's share joins the walls by a boolean
+        std::vector<const char*> pieces;
+    };
+    const Case cases[] = {
+        // The tail corner with a fin box, middle pieces with holes left to the
+        // boolean beside drilled ones, and one with every hole drilled.
+        {"stl/MyShortboard.stl", true, {"A02", "A05", "B03", "B04"}},
+        // The rail cut from a design board's mesh: the walls are drilled
+        // before their share of the rail joins them.
+        {"s3dx/FISH.s3dx", false, {"A03", "B01", "B03"}},
+    };
+    int boards = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto r = realSplit(c.file, 75);
+        if (!r)
+            continue;
+        ++boards;
+        EXPECT_EQ(railLiftedWithWalls(r->shared), c.railLifted);
+        PieceTimes times;
+        for (const char* name : c.pieces) {
+            SCOPED_TRACE(name);
+            const Piece* found = pieceNamed(r->plan, name);
+            ASSERT_NE(found, nullptr);
+            const Piece& planned = *found;
+            Piece drilled = planned, cut = planned;
+            meshPiece(drilled, r->structure, r->cfg.params, r->cfg.split, r->shared, &times);
+            PieceOptions booleans;
+            booleans.drillHoles = false;
+            meshPiece(cut, r->structure, r->cfg.params, r->cfg.split, r->shared, nullptr, booleans);
+            EXPECT_EQ(drilled.openEdges, 0u);
+            EXPECT_EQ(countBadEdges(drilled.meshOnBed), 0u);
+            EXPECT_NEAR(drilled.volume, cut.volume, cut.volume * 1e-6);
+            EXPECT_NEAR(drilled.sizeX, cut.sizeX, 1e-6);
+            EXPECT_NEAR(drilled.sizeY, cut.sizeY, 1e-6);
+            EXPECT_NEAR(drilled.sizeZ, cut.sizeZ, 1e-6);
+            bool ok = false;
+            const Solid s = meshToSolid(drilled.meshInBoard, &ok);
+            EXPECT_TRUE(ok);
+            EXPECT_FALSE(selfIntersects(s));
+        }
+        EXPECT_EQ(times.railJoined, 0);
+        EXPECT_GT(times.drilled, times.holes / 2);
+        EXPECT_LT(times.drilled, times.holes);
     }
-    EXPECT_GT(times.drilled, times.holes / 2);
-    EXPECT_LT(times.drilled, times.holes);
+    if (boards == 0)
+        GTEST_SKIP() << "no test board";
 }
