@@ -23,17 +23,45 @@
 #include <numeric>
 #include <tuple>
 
+namespace cvl {
+// Where the two surfaces of the boolean that runs on this thread overlap, and
+// how many of corefinement's boxes it has made.
+struct BooleanBoxes {
+    CGAL::Bbox_3 common;
+    bool running = false;
+    std::size_t made = 0;
+};
+inline thread_local BooleanBoxes booleanBoxes;
+// Far beyond any board, and exact for every box number added to it.
+constexpr double kBoxParking = 1125899906842624.0;   // 2^50
+} // namespace cvl
+
 // Corefinement tells apart face and edge boxes with equal bounds by their
 // addresses, and the two kinds sit in separate heap blocks: the order in which
 // crossings were met, and with it the triangles and even a few points of a
 // boolean's result, followed the heap layout and the threads' timing. Boxes
 // numbered as they are made compare the same way in every run.
+// It also boxes every face and edge of both surfaces and sweeps them all
+// along x: a small cutter's boxes met most of a piece's in x alone. A box
+// outside the surfaces' common bounds can meet nothing of the other surface,
+// so it is parked far away, each at its own point, where it meets nothing
+// at all; the boxes that can meet keep their bounds and their order.
 namespace CGAL::Box_intersection_d {
-using NumberedHalfedgeBox = Box_with_info_d<double, 3, SM_Halfedge_index, ID_EXPLICIT>;
+using PlainHalfedgeBox = Box_with_info_d<double, 3, SM_Halfedge_index, ID_NONE>;
 template <>
-class Box_with_info_d<double, 3, SM_Halfedge_index, ID_FROM_BOX_ADDRESS> : public NumberedHalfedgeBox {
+class Box_with_info_d<double, 3, SM_Halfedge_index, ID_FROM_BOX_ADDRESS> : public PlainHalfedgeBox {
 public:
-    using NumberedHalfedgeBox::NumberedHalfedgeBox;
+    Box_with_info_d(const Bbox_3& b, SM_Halfedge_index h) : PlainHalfedgeBox(b, h), number(cvl::booleanBoxes.made++)
+    {
+        if (cvl::booleanBoxes.running && !do_overlap(b, cvl::booleanBoxes.common)) {
+            const double at = cvl::kBoxParking + double(number);
+            bbx = Bbox_3(at, at, at, at, at, at);
+        }
+    }
+    std::size_t id() const { return number; }
+
+private:
+    std::size_t number;
 };
 } // namespace CGAL::Box_intersection_d
 
@@ -755,6 +783,22 @@ Solid joinDisjoint(const Solid& a, const Solid& b)
     return wrap(std::move(mesh));
 }
 
+// Corefinement's boxes numbered from 0 and kept to the common bounds of the
+// operands while a boolean runs.
+struct BoxesOfOneBoolean {
+    BoxesOfOneBoolean(const CGAL::Bbox_3& a, const CGAL::Bbox_3& b)
+    {
+        booleanBoxes.common = CGAL::Bbox_3(std::max(a.xmin(), b.xmin()), std::max(a.ymin(), b.ymin()),
+                                           std::max(a.zmin(), b.zmin()), std::min(a.xmax(), b.xmax()),
+                                           std::min(a.ymax(), b.ymax()), std::min(a.zmax(), b.zmax()));
+        booleanBoxes.running = true;
+        booleanBoxes.made = 0;
+    }
+    ~BoxesOfOneBoolean() { booleanBoxes.running = false; }
+    BoxesOfOneBoolean(const BoxesOfOneBoolean&) = delete;
+    BoxesOfOneBoolean& operator=(const BoxesOfOneBoolean&) = delete;
+};
+
 std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
 {
     const bool emptyA = isEmpty(a), emptyB = isEmpty(b);
@@ -783,6 +827,7 @@ std::optional<Solid> boolean(const Solid& a, const Solid& b, Op op)
     // place their results vary in the last bits from call to call.
     SurfaceMesh m1 = a.surface->mesh, m2 = b.surface->mesh, out;
     fixRandom();
+    const BoxesOfOneBoolean boxes(a.surface->bounds, b.surface->bounds);
     return unlessCgalFails<std::optional<Solid>>(std::nullopt, [&]() -> std::optional<Solid> {
         const auto np = CGAL::parameters::throw_on_self_intersection(true);
         bool ok = false;
