@@ -320,24 +320,30 @@ SurfaceMesh buildSurface(const Mesh& mesh, const std::vector<uint32_t>& opposite
 
     using VI = SurfaceMesh::Vertex_index;
     using HI = SurfaceMesh::Halfedge_index;
+    using FI = SurfaceMesh::Face_index;
+    // Sized at once and linked in place: adding elements one by one costs a
+    // call per property for each.
     SurfaceMesh out;
-    out.reserve(count, corners / 2, mesh.triangles.size());
-    for (uint32_t v : source) {
-        const Vec3& p = mesh.vertices[v];
-        out.add_vertex(Point3(p.x, p.y, p.z));
+    out.resize(count, corners / 2, mesh.triangles.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        const Vec3& p = mesh.vertices[source[i]];
+        out.point(VI(i)) = Point3(p.x, p.y, p.z);
     }
     std::vector<HI> halfedge(corners);
     std::vector<bool> made(corners);
+    uint32_t edges = 0;
     for (size_t c = 0; c < corners; ++c) {
         if (made[c])
             continue;
-        const HI h = out.add_edge(VI(cornerVertex[c]), VI(cornerVertex[nextCorner(c)]));
+        const HI h{2 * edges++};
+        out.set_target(h, VI(cornerVertex[nextCorner(c)]));
+        out.set_target(out.opposite(h), VI(cornerVertex[c]));
         halfedge[c] = h;
         halfedge[opposite[c]] = out.opposite(h);
         made[c] = made[opposite[c]] = true;
     }
     for (size_t t = 0; t < mesh.triangles.size(); ++t) {
-        const auto f = out.add_face();
+        const FI f{uint32_t(t)};
         for (size_t c = 3 * t; c < 3 * t + 3; ++c) {
             out.set_face(halfedge[c], f);
             out.set_next(halfedge[c], halfedge[nextCorner(c)]);
