@@ -156,6 +156,21 @@ struct DownFace {
     int i0, i1, j0, j1;
 };
 
+// The ceiling and the floor of a cell count, from its truncation: the
+// same whole numbers as std::ceil and std::floor give, at a fraction of
+// their cost on processors without a rounding instruction.
+int roundedUp(double x)
+{
+    const int t = int(x);
+    return t < x ? t + 1 : t;
+}
+
+int roundedDown(double x)
+{
+    const int t = int(x);
+    return x < t ? t - 1 : t;
+}
+
 // The support grid of one pose: its origin, size and the lowest surface
 // height found so far over each cell centre.
 struct SupportGrid {
@@ -163,8 +178,8 @@ struct SupportGrid {
     double cell;
     int nx, ny;
     std::vector<double> low;
-    int first(double v, double o) const { return std::max(0, int(std::ceil((v - o) / cell - 0.5))); }
-    int last(double v, double o, int n) const { return std::min(n - 1, int(std::floor((v - o) / cell - 0.5))); }
+    int first(double v, double o) const { return std::max(0, roundedUp((v - o) / cell - 0.5)); }
+    int last(double v, double o, int n) const { return std::min(n - 1, roundedDown((v - o) / cell - 0.5)); }
 };
 
 // Buffers that the support scans of one piece share, so that each pose
