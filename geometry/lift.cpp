@@ -734,6 +734,10 @@ Mesh liftTriangulation(const std::vector<Point64>& points, std::vector<Triangle>
                 L.slab[column[c]] = 1;
     liftLevels(L, bottom, top, skin, minGap);
     L.ids.assign(columns, {kNone, kNone, kNone, kNone});
+    // Room for the usual case at once: growing would write the mesh's
+    // memory twice, and new memory is slow to come.
+    L.mesh.vertices.reserve(2 * columns);
+    L.mesh.triangles.reserve(2 * triangles.size() + 2 * edges.uses.size());
     addCaps(L, triangles, kinds, column);
     addWalls(L, edges, column);
     return std::move(L.mesh);
