@@ -210,9 +210,13 @@ bool indicesInRange(const Mesh& mesh)
 
 // The topological test on a mesh whose coordinates are finite and indices in
 // range: every directed edge paired with exactly one opposite. Both vertices
-// of every unpaired edge go to `open`.
-SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uint32_t>* open)
+// of every unpaired edge go to `open`; the corner that starts each edge's
+// partner to `opposite`, complete when the mesh passes.
+SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uint32_t>* open,
+                       std::vector<uint32_t>* opposite)
 {
+    if (opposite)
+        opposite->resize(mesh.triangles.size() * 3);
     SolidStatus status = SolidStatus::Ok;
     const uint32_t n = uint32_t(mesh.vertices.size());
     for (uint32_t from = 0; from < n; ++from) {
@@ -229,6 +233,8 @@ SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uin
                     return status;
                 open->push_back(from);
                 open->push_back(to);
+            } else if (opposite) {
+                (*opposite)[edgeCorner(*at)] = edgeCorner(*rf);
             }
             at = next;
         }
@@ -236,17 +242,13 @@ SolidStatus checkEdges(const Mesh& mesh, const EdgeIndex& index, std::vector<uin
     return status;
 }
 
-SolidStatus checkMesh(const Mesh& mesh, std::vector<uint32_t>* open, EdgeIndex* indexOut)
+SolidStatus checkMesh(const Mesh& mesh, std::vector<uint32_t>* open, std::vector<uint32_t>* opposite)
 {
     if (!finiteVertices(mesh))
         return SolidStatus::NonFiniteVertex;
     if (!indicesInRange(mesh))
         return SolidStatus::VertexOutOfBounds;
-    EdgeIndex index = indexEdges(mesh);
-    const SolidStatus status = checkEdges(mesh, index, open);
-    if (indexOut)
-        *indexOut = std::move(index);
-    return status;
+    return checkEdges(mesh, indexEdges(mesh), open, opposite);
 }
 
 uint32_t findRoot(std::vector<uint32_t>& parent, uint32_t i)
@@ -354,14 +356,6 @@ SurfaceMesh buildSurface(const Mesh& mesh, const std::vector<uint32_t>& opposite
     return out;
 }
 
-// The same for a mesh that passed checkMesh, its edges paired by the index.
-SurfaceMesh buildSurface(const Mesh& mesh, const EdgeIndex& index)
-{
-    std::vector<uint32_t> opposite(mesh.triangles.size() * 3);
-    for (size_t c = 0; c < opposite.size(); ++c)
-        opposite[c] = edgeCorner(*edgesBetween(index, edgeTo(mesh, c), edgeFrom(mesh, c)).first);
-    return buildSurface(mesh, opposite);
-}
 
 template <class F>
 Solid transformSolid(const Solid& solid, F f)
@@ -776,10 +770,9 @@ Solid inCanonicalOrder(Solid solid)
     std::vector<uint32_t> opposite;
     if (pairedAsSurface(m, mesh, halfedges, canonical, opposite))
         return wrap(buildSurface(canonical.mesh, opposite));
-    EdgeIndex index;
-    if (checkMesh(canonical.mesh, nullptr, &index) != SolidStatus::Ok)
+    if (checkMesh(canonical.mesh, nullptr, &opposite) != SolidStatus::Ok)
         return solid;
-    return wrap(buildSurface(canonical.mesh, index));
+    return wrap(buildSurface(canonical.mesh, opposite));
 }
 
 Solid joinDisjoint(const Solid& a, const Solid& b)
@@ -1322,23 +1315,22 @@ Solid meshToSolid(const Mesh& mesh, bool* ok)
         return {};
     }
     return unlessCgalFails(Solid{}, [&]() -> Solid {
-        EdgeIndex index;
-        std::vector<uint32_t> open;
-        SolidStatus status = checkMesh(mesh, &open, &index);
+        std::vector<uint32_t> open, opposite;
+        SolidStatus status = checkMesh(mesh, &open, &opposite);
         Mesh welded;
         const Mesh* use = &mesh;
         if (status == SolidStatus::NotManifold) {
             welded = mesh;
             if (!weldOpen(welded, std::move(open)))
                 return {};
-            status = checkMesh(welded, nullptr, &index);
+            status = checkMesh(welded, nullptr, &opposite);
             use = &welded;
         }
         if (status != SolidStatus::Ok)
             return {};
         if (ok)
             *ok = true;
-        return wrap(buildSurface(*use, index));
+        return wrap(buildSurface(*use, opposite));
     });
 }
 
