@@ -123,13 +123,14 @@ TEST(WorkerLimit, ALoopUnderWayGetsTheThreadsOthersFree)
             sideBySide({
                 [&] {
                     if (innerLoop)
-                        parallelFor(2, 0, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+                        parallelFor(2, 2, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
                     else
                         std::this_thread::sleep_for(std::chrono::milliseconds(30));
                 },
                 [&] {
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    parallelFor(30, 0, [&](size_t) { crowd.body(); });
+                    // Asked for by count: the machine may have fewer processors.
+                    parallelFor(30, 3, [&](size_t) { crowd.body(); });
                 },
             });
         });
