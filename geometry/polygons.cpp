@@ -65,6 +65,66 @@ Extent extentOf(const Path64& p)
     return e;
 }
 
+// Paths at least this long are cut down around the box before they are
+// clipped to it; shorter ones cost little as they are.
+constexpr size_t kTrimPoints = 256;
+// How far around the clip box a long path keeps its own points (micrometres).
+constexpr cInt kTrimMargin = 1000;
+
+bool boundsMiss(const Point64& a, const Point64& b, const Extent& box)
+{
+    return std::max(a.X, b.X) < box.minX || std::min(a.X, b.X) > box.maxX || std::max(a.Y, b.Y) < box.minY ||
+           std::min(a.Y, b.Y) > box.maxY;
+}
+
+// Whether p's two edges both lie wholly outside `box`.
+bool awayFrom(const Path64& path, size_t i, const Extent& box)
+{
+    const size_t n = path.size();
+    return boundsMiss(path[(i + n - 1) % n], path[i], box) && boundsMiss(path[i], path[(i + 1) % n], box);
+}
+
+// `path` with every point above or below `box` whose two edges both lie
+// wholly outside it moved onto the box's bottom or top side: the edges that
+// meet the box are kept as they are, the moved ones never enter it, and the
+// winding around every point inside the box stays the same. The polygon
+// clipper sweeps at every height of a point and rounds its crossings by the
+// heights it sweeps at, so points level with the box stay: the part inside
+// comes out of a clip the same. Moved points in a row along a side are kept
+// only at the row's ends.
+Path64 trimmedAround(const Path64& path, const Extent& box)
+{
+    const size_t n = path.size();
+    Path64 out;
+    out.reserve(n);
+    std::vector<bool> moved;
+    moved.reserve(n);
+    // The last two points were moved onto q's side.
+    auto rowEnd = [&](const Point64& q) {
+        const size_t k = out.size();
+        return k >= 2 && moved[k - 1] && moved[k - 2] && out[k - 1].Y == q.Y && out[k - 2].Y == q.Y;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const Point64& p = path[i];
+        // Points level with the box keep its sweep heights.
+        if ((p.Y >= box.minY && p.Y <= box.maxY) || !awayFrom(path, i, box)) {
+            out.push_back(p);
+            moved.push_back(false);
+            continue;
+        }
+        const Point64 q(std::clamp(p.X, box.minX, box.maxX), std::clamp(p.Y, box.minY, box.maxY));
+        if (!out.empty() && moved.back() && out.back() == q)
+            continue;
+        if (rowEnd(q)) {
+            out.back() = q;
+        } else {
+            out.push_back(q);
+            moved.push_back(true);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int64_t toUnits(double mm) { return std::llrint(mm * kUnitsPerMm); }
@@ -193,7 +253,11 @@ Paths64 rectClip(const Paths64& paths, int64_t x0, int64_t y0, int64_t x1, int64
         }
         if (e.maxX <= x0 || e.minX >= x1 || e.maxY <= y0 || e.minY >= y1) continue;
         Clipper c(ioPreserveCollinear);
-        c.AddPath(p, ptSubject, true);
+        if (p.size() >= kTrimPoints)
+            c.AddPath(trimmedAround(p, {x0 - kTrimMargin, x1 + kTrimMargin, y0 - kTrimMargin, y1 + kTrimMargin}),
+                      ptSubject, true);
+        else
+            c.AddPath(p, ptSubject, true);
         c.AddPath(rect, ptClip, true);
         Paths64 part;
         c.Execute(ctIntersection, part, pftNonZero, pftNonZero);

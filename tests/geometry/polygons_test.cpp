@@ -325,6 +325,37 @@ TEST(RectClip, OverlappingPathsAreNotMerged)
     EXPECT_DOUBLE_EQ(signedAreaMm2(out), 2);
 }
 
+// Long paths are cut down around the box before the clip; what comes out
+// must be exactly what the polygon clipper makes of the whole path.
+TEST(RectClip, LongPathsComeOutAsTheWholePathClipped)
+{
+    Path64 star;
+    for (int i = 0; i < 600; ++i) {
+        const double t = 2 * std::numbers::pi * i / 600;
+        const double r = 20 + 8 * std::sin(37 * t) + 3 * std::cos(11 * t);
+        star.push_back(Point64(toUnits(r * std::cos(t)), toUnits(r * std::sin(t))));
+    }
+    Path64 zigzag;
+    for (int k = 0; k < 60; ++k)
+        zigzag.push_back(Point64(toUnits(k % 2 ? 30.3 : -29.7), toUnits(-35 + 1.3 * k + 0.011 * k * k)));
+    const Paths64 snake = thickenLines({zigzag}, 0.5, false);
+    ASSERT_EQ(snake.size(), 1u);
+    ASSERT_GE(snake[0].size(), 256u);
+    ASSERT_GE(star.size(), 256u);
+    const Path64 paths[] = {star, snake[0]};
+    struct Box { const char* name; double x0, y0, x1, y1; };
+    const Box boxes[] = {
+        {"inside the core", -5, -5, 5, 5},          {"across the rim", 15.3, -4.1, 31.7, 6.9},
+        {"over a corner", -40, -40, -10.2, -12.7},  {"a thin band", -50, 0.37, 50, 2.91},
+        {"a tall strip", 7.77, -50, 9.13, 50},      {"most of it", -25.5, -33.3, 28.1, 26.6},
+    };
+    for (const Path64& path : paths)
+        for (const Box& b : boxes) {
+            const Paths64 want = intersectPaths({path}, rectPath(b.x0, b.y0, b.x1, b.y1));
+            EXPECT_EQ(rectClip({path}, Box2{b.x0, b.y0, b.x1, b.y1}), want) << b.name << " " << path.size();
+        }
+}
+
 TEST(ClipLines, CutToRegion)
 {
     Paths64 sq{square(0, 0, 10000)};
