@@ -143,23 +143,15 @@ TEST(WorkerLimit, ALoopUnderWayGetsTheThreadsOthersFree)
 TEST(WorkerLimit, ThreadsComeBackAfterALoopThatFailed)
 {
     withWorkers(3, [] {
-        EXPECT_THROW(parallelFor(12, 0, [](size_t i) {
+        // Asked for by count: the machine may have fewer processors.
+        EXPECT_THROW(parallelFor(12, 3, [](size_t i) {
                          if (i == 2)
                              throw std::runtime_error("fallo");
                      }),
                      std::runtime_error);
-        std::atomic<int> arrived{0};
-        std::atomic<int> peak{0};
-        parallelFor(3, 0, [&](size_t) {
-            const int now = ++arrived;
-            for (int seen = peak.load(); now > seen && !peak.compare_exchange_weak(seen, now);) {
-            }
-            // All three meet unless a thread was lost; the wait only ends a lost case.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (arrived.load() < 3 && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-        });
-        EXPECT_EQ(peak.load(), 3);
+        Crowd crowd{3};
+        parallelFor(3, 3, [&](size_t) { crowd.body(); });
+        EXPECT_EQ(crowd.peak.load(), 3);
     });
 }
 
