@@ -167,6 +167,11 @@ Paths64 offsetPaths(const Paths64& paths, double distance, bool round)
     return inflate(paths, distance * kUnitsPerMm, round ? jtRound : jtMiter, etClosedPolygon);
 }
 
+Paths64 openedPaths(const Paths64& paths, double distance)
+{
+    return offsetPaths(offsetPaths(paths, -distance, true), distance, true);
+}
+
 Paths64 thickenLines(const Paths64& lines, double width, bool roundEnds)
 {
     if (lines.empty() || !(width > 0)) return {};

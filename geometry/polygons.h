@@ -19,6 +19,9 @@ Paths64 unitePaths(const Paths64& a, const Paths64& b);
 Paths64 uniteAll(const Paths64& a);
 Paths64 uniteEvenOdd(const Paths64& a);
 Paths64 offsetPaths(const Paths64& paths, double distance, bool round);
+// Shrunk by `distance` (mm) and grown back, round joins: parts thinner than
+// twice the distance are gone.
+Paths64 openedPaths(const Paths64& paths, double distance);
 Paths64 thickenLines(const Paths64& lines, double width, bool roundEnds);
 Paths64 dropSmallPaths(const Paths64& paths, double minimumMm2);
 Path64 circlePath(double cx, double cy, double r, int n);

@@ -74,11 +74,6 @@ std::optional<Solid> drilledSolid(const Mesh& mesh, const std::vector<WallHole>&
 
 } // namespace
 
-Paths64 opened(const Paths64& paths, double d)
-{
-    return offsetPaths(offsetPaths(paths, -d, true), d, true);
-}
-
 Paths64 cleaned(const Paths64& paths)
 {
     return uniteAll(simplifyPaths(paths, kCleanUm, true));
@@ -135,7 +130,7 @@ struct FlangeLayers {
 void makeOpenedLayer(FlangeLayers& f, size_t i)
 {
     if (!f.layers[i])
-        f.layers[i] = dropSmallPaths(subtractPaths(opened(f.beside, kSlivers[(i - 2) / 2]), f.walls), kCrumbMm2);
+        f.layers[i] = dropSmallPaths(subtractPaths(openedPaths(f.beside, kSlivers[(i - 2) / 2]), f.walls), kCrumbMm2);
 }
 
 void makeLayer(FlangeLayers& f, size_t i)
@@ -238,7 +233,7 @@ void addSeparate(const ExtrusionInputs& in, const std::vector<LayerRegion>& laye
 // opening them by a few micrometres mends it.
 Paths64 mended(const Paths64& walls)
 {
-    return opened(offsetPaths(offsetPaths(walls, kMendMm, true), -kMendMm, true), kMendMm);
+    return openedPaths(offsetPaths(offsetPaths(walls, kMendMm, true), -kMendMm, true), kMendMm);
 }
 
 } // namespace

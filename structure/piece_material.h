@@ -20,8 +20,6 @@ inline constexpr double kCrumbMm2 = 0.01;
 // region is cleaned (um).
 inline constexpr double kCleanUm = 5.0;
 
-// The region shrunk then grown back by `d` (mm): strips narrower than 2 d go.
-Paths64 opened(const Paths64& paths, double d);
 // A region cleaned as the extrusion cleans its regions.
 Paths64 cleaned(const Paths64& paths);
 

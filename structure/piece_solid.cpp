@@ -372,7 +372,7 @@ bool joinedApart(const Piece& piece, const Structure& structure, const SharedSol
     for (double sliver : {0.0, kSlivers[0], kSlivers[1], kSlivers[2]}) {
         if (!walls.loose.empty())
             break;
-        const Paths64 flanges = sliver > 0 ? dropSmallPaths(opened(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
+        const Paths64 flanges = sliver > 0 ? dropSmallPaths(openedPaths(piece.flanges, sliver), kCrumbMm2) : piece.flanges;
         const PieceMaterial apart =
             extrudePieceMaterial({}, flanges, structure.flangeHeight, shared.bottom, shared.top, fine, false);
         if (!apart.loose.empty())
@@ -582,11 +582,11 @@ std::vector<std::string> meshPiece(Piece& piece, const Structure& structure,
     // regions: the points of the walls' arcs and of the opening's would only
     // slow every region step after it.
     const Paths64 walls = simplifyPaths(rectClip(structure.walls, rect), kCleanUm, true);
-    piece.solid = cleaned(dropSmallPaths(opened(unitePaths(walls, seamBand(rect, split.seam, within)), 0.05), 1.0));
+    piece.solid = cleaned(dropSmallPaths(openedPaths(unitePaths(walls, seamBand(rect, split.seam, within)), 0.05), 1.0));
     piece.flanges.clear();
     if (!structure.flanges.empty())
         piece.flanges = cleaned(dropSmallPaths(
-            opened(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05), 1.0));
+            openedPaths(subtractPaths(rectClip(structure.flanges, rect), offsetPaths(piece.solid, -0.3, true)), 0.05), 1.0));
 
     clock.lap(&PieceTimes::regions);
 

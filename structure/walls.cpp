@@ -31,8 +31,6 @@ struct StripWalls {
     Paths64 walls, flanges, finalRegion;
 };
 
-Paths64 opening(const Paths64& p, double d) { return offsetPaths(offsetPaths(p, -d, true), d, true); }
-
 // dropSmallPaths, except that a contour reaching past the exact part of the
 // window may belong to a larger one beyond it and is kept.
 Paths64 dropSmallWithin(const Paths64& paths, double minimumMm2, const Strip& st)
@@ -127,11 +125,11 @@ StripWalls wallsOfStrip(const WallInputs& in, const StructureParams& params, con
     }
     solid = uniteAll(solid);
 
-    solid = dropSmallWithin(opening(solid, 0.2), 1, st);
+    solid = dropSmallWithin(openedPaths(solid, 0.2), 1, st);
     Paths64 flanges;
     if (ibeam) {
         flanges = subtractPaths(intersectPaths(ribs, zone), offsetPaths(solid, -0.3, true));
-        flanges = dropSmallWithin(opening(flanges, 0.05), 2, st);
+        flanges = dropSmallWithin(openedPaths(flanges, 0.05), 2, st);
     }
 
     // What the strip keeps: its own share, inside the inner region when the
