@@ -356,7 +356,6 @@ SurfaceMesh buildSurface(const Mesh& mesh, const std::vector<uint32_t>& opposite
     return out;
 }
 
-
 template <class F>
 Solid transformSolid(const Solid& solid, F f)
 {

@@ -37,6 +37,22 @@ void boundsOf(const std::vector<Vec3>& points, Vec3& lo, Vec3& hi)
 
 using Face = std::array<uint32_t, 3>;
 
+// `items` into `out` in the order of key(item), a whole number in
+// [0, keys), equal keys in their order: a counting sort, for many items on
+// few keys. `start` is scratch.
+template <class T, class Key>
+void sortByKey(const std::vector<T>& items, int keys, Key key, std::vector<size_t>& start, std::vector<T>& out)
+{
+    start.assign(size_t(keys) + 1, 0);
+    for (const T& item : items)
+        ++start[size_t(key(item)) + 1];
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    out.resize(items.size());
+    for (const T& item : items)
+        out[start[size_t(key(item))]++] = item;
+}
+
 // Past the steepest tilt by this much (degrees), a face that looks up in
 // the board looks up in every pose, whatever the rounding of its turn.
 constexpr double kUpMargin = 5;
@@ -100,15 +116,9 @@ std::vector<ScanFace> facesThatMayLookDown(const Mesh& mesh, double maxTilt)
     }
     // In the order of their normals' bearing, the faces that look up in a
     // pose come in runs, and the test that skips them mostly guesses right.
-    std::vector<size_t> start(kBearings + 1, 0);
-    std::vector<int> bearings(out.size());
-    for (size_t k = 0; k < out.size(); ++k)
-        ++start[size_t(bearings[k] = bearingOf(out[k].normal)) + 1];
-    for (size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<ScanFace> sorted(out.size());
-    for (size_t k = 0; k < out.size(); ++k)
-        sorted[start[size_t(bearings[k])]++] = out[k];
+    std::vector<size_t> start;
+    std::vector<ScanFace> sorted;
+    sortByKey(out, kBearings, [](const ScanFace& f) { return bearingOf(f.normal); }, start, sorted);
     return sorted;
 }
 
@@ -215,16 +225,7 @@ void facesDownByRow(const std::vector<ScanFace>& faces, const Turn& turn, const 
             continue;
         out.push_back({&t, det, i0, i1, j0, j1});
     }
-    // Counting sort on the first row: the rows are few, the faces many.
-    std::vector<size_t>& start = s.start;
-    start.assign(size_t(g.ny) + 1, 0);
-    for (const DownFace& f : out)
-        ++start[size_t(f.j0) + 1];
-    for (size_t j = 1; j < start.size(); ++j)
-        start[j] += start[j - 1];
-    s.byRow.resize(out.size());
-    for (const DownFace& f : out)
-        s.byRow[start[size_t(f.j0)]++] = f;
+    sortByKey(out, g.ny, [](const DownFace& f) { return f.j0; }, s.start, s.byRow);
 }
 
 // Lowers the cells whose centres the face covers to its height there.
